@@ -1,0 +1,133 @@
+#include "config/config_store.h"
+
+#include "config/decimal.h"
+
+namespace velmora {
+namespace {
+
+// Buffer sizes of the reads, in characters including the terminator: values
+// are cut to 4 characters (9 for the DPI_SET keys) before they are parsed.
+constexpr std::size_t kShortValue = 5;
+constexpr std::size_t kLevelValue = 10;
+
+constexpr const char* kInitSection = "Init";
+constexpr const char* kCurrentSlotKey = "CurConfig";
+
+std::string ButtonKey(int n) { return "K" + std::to_string(n); }
+std::string LevelKey(int level) { return "DPI_SET" + std::to_string(level + 1); }
+std::string LevelEnabledKey(int level) { return "DPI_SET_EN" + std::to_string(level + 1); }
+
+void SetStepsInEffect(ConfigState& state) {
+  state.applied.dpiStepsInEffect = state.config.dpiSteps;
+  for (int level = 0; level < kDpiLevels; ++level) {
+    state.sliderStops[static_cast<std::size_t>(level)] =
+        SliderStop(level, state.config.dpiSteps[static_cast<std::size_t>(level)]);
+  }
+}
+
+}  // namespace
+
+std::string SlotSection(int32_t slot, bool factory) {
+  return (factory ? "CfgReset" : "Config") + std::to_string(slot);
+}
+
+MouseConfig ReadSlotRecord(const ini::Document& doc, std::string_view section) {
+  const auto number = [&](const std::string& key, std::size_t buffer) {
+    return ParseDecimal(doc.Read(section, key, buffer));
+  };
+  MouseConfig config;
+  for (int n = 1; n <= kButtonKeys; ++n) {
+    config.buttonCodes[static_cast<std::size_t>(n - 1)] = number(ButtonKey(n), kShortValue);
+  }
+  config.wheelStatus = number("WHEEL_STATUS", kShortValue);
+  config.macroMode = number("MACRO_MODE2", kShortValue);
+  config.dpiLevel = number("DPI_LEVEL", kShortValue);
+  for (int level = 0; level < kDpiLevels; ++level) {
+    const auto i = static_cast<std::size_t>(level);
+    // Stored in a byte: the low 8 bits of the number count.
+    config.dpiSteps[i] = static_cast<uint8_t>(number(LevelKey(level), kLevelValue));
+    config.dpiEnabled[i] = number(LevelEnabledKey(level), kLevelValue) != 0;
+  }
+  config.ledStatus = static_cast<uint8_t>(number("LED_STATUS", kShortValue));
+  config.pointerSpeed = static_cast<uint8_t>(number("DPI_SPEED", kShortValue));
+  return config;
+}
+
+void WriteSlotRecord(ini::Document& doc, std::string_view section, const MouseConfig& config) {
+  const auto put = [&](const std::string& key, int64_t value) {
+    doc.Write(section, key, std::to_string(value));
+  };
+  for (int n = 1; n <= kButtonKeys; ++n) put(ButtonKey(n), config.buttonCodes[static_cast<std::size_t>(n - 1)]);
+  put("DPI_LEVEL", config.dpiLevel);
+  put("WHEEL_STATUS", config.wheelStatus);
+  put("MACRO_MODE2", config.macroMode);
+  for (int level = 0; level < kDpiLevels; ++level) {
+    const auto i = static_cast<std::size_t>(level);
+    put(LevelKey(level), config.dpiSteps[i]);
+    put(LevelEnabledKey(level), config.dpiEnabled[i] ? 1 : 0);
+  }
+  put("LED_STATUS", config.ledStatus);
+  put("DPI_SPEED", config.pointerSpeed);
+}
+
+ConfigStore::ConfigStore(std::filesystem::path configFile, SharedConfig& shared, Hooks hooks)
+    : configFile_(std::move(configFile)), shared_(shared), hooks_(std::move(hooks)) {}
+
+int32_t ConfigStore::ReadCurrentSlot() const {
+  return ParseDecimal(ini::ReadString(configFile_, kInitSection, kCurrentSlotKey, kShortValue));
+}
+
+void ConfigStore::Load(const std::filesystem::path& file, int32_t slot, bool fromFactory) {
+  const MouseConfig loaded = ReadSlotRecord(ini::Document::Load(file), SlotSection(slot, fromFactory));
+  std::lock_guard lock(shared_.mutex);
+  shared_.state.config = loaded;
+  SetStepsInEffect(shared_.state);
+}
+
+bool ConfigStore::Save(const std::filesystem::path& file, int32_t slot) {
+  const MouseConfig config = shared_.Snapshot().config;
+  // One replacement of the file for the 23 keys: the slot is never found
+  // half old, half new.
+  ini::Document doc = ini::Document::Load(file);
+  WriteSlotRecord(doc, SlotSection(slot), config);
+  return doc.Save(file);
+}
+
+bool ConfigStore::SaveDpiLevel(const std::filesystem::path& file, int32_t slot) {
+  const int32_t level = shared_.Snapshot().config.dpiLevel;
+  return ini::WriteString(file, SlotSection(slot), "DPI_LEVEL", std::to_string(level));
+}
+
+bool ConfigStore::SaveLedStatus(const std::filesystem::path& file, int32_t slot) {
+  const uint8_t led = shared_.Snapshot().applied.ledInEffect;
+  return ini::WriteString(file, SlotSection(slot), "LED_STATUS", std::to_string(led));
+}
+
+bool ConfigStore::WriteCurrentSlot() {
+  const int32_t slot = shared_.Snapshot().currentSlot;
+  return ini::WriteString(configFile_, kInitSection, kCurrentSlotKey, std::to_string(slot));
+}
+
+void ConfigStore::RestoreDefaults() {
+  MouseConfig defaults;
+  {
+    std::lock_guard lock(shared_.mutex);
+    SetDefaultConfiguration(shared_.state.config);
+    SetStepsInEffect(shared_.state);
+    defaults = shared_.state.config;
+  }
+  // Slot 1 from the built-in defaults; slots 5..2 each a copy of their
+  // factory section, passed through memory, so a key missing there is
+  // written as 0. All of it lands in one replacement of the file.
+  ini::Document doc = ini::Document::Load(configFile_);
+  WriteSlotRecord(doc, SlotSection(1), defaults);
+  for (int32_t slot = kUserSlots; slot >= 2; --slot) {
+    WriteSlotRecord(doc, SlotSection(slot), ReadSlotRecord(doc, SlotSection(slot, true)));
+  }
+  doc.Save(configFile_);  // a failed write is not reported; the reload shows what is there
+  Load(configFile_, shared_.Snapshot().currentSlot, false);
+  if (hooks_.resetMacros) hooks_.resetMacros();
+  if (hooks_.apply) hooks_.apply();
+}
+
+}  // namespace velmora

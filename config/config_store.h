@@ -1,0 +1,101 @@
+// The configuration slots in INI files: config.ini beside the executable
+// (Init/CurConfig, user slots Config1..5, the last applied copy Config6, the
+// factory slots CfgReset2..5) and import/export files (section Config7).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "config/ini_file.h"
+#include "config/mouse_config.h"
+
+namespace velmora {
+
+inline constexpr int32_t kAppliedSlot = 6;   // Config6: the configuration last applied
+inline constexpr int32_t kExchangeSlot = 7;  // Config7: import and export files
+inline constexpr int32_t kUserSlots = 5;
+
+// The configuration being edited and what is in effect in the mouse.
+struct ConfigState {
+  MouseConfig config;
+  AppliedState applied;
+  int32_t currentSlot = 0;
+  // Selected slider stop of each level (45 + 5 * level + step code), set by
+  // every load and by restore defaults; the slider changes it.
+  std::array<int32_t, kDpiLevels> sliderStops{};
+};
+
+// The one process-wide ConfigState. The window thread and the action
+// executor both read and write it (the executor changes the level and LED
+// mode, and function 40 loads and applies a whole slot); every access holds
+// mutex, and nobody holds it across file or device input and output.
+struct SharedConfig {
+  mutable std::mutex mutex;
+  ConfigState state;
+
+  ConfigState Snapshot() const {
+    std::lock_guard lock(mutex);
+    return state;
+  }
+};
+
+// "Config3", "CfgReset4".
+std::string SlotSection(int32_t slot, bool factory = false);
+
+// The 23 keys of a slot section, read with the buffer limits of the format
+// (4 characters, 9 for the DPI_SET keys). Missing keys read as 0.
+MouseConfig ReadSlotRecord(const ini::Document& doc, std::string_view section);
+
+// All 23 keys, in the order of the slot record.
+void WriteSlotRecord(ini::Document& doc, std::string_view section, const MouseConfig& config);
+
+class ConfigStore {
+ public:
+  // What restore defaults does beyond this class: reset the macros from the
+  // default set, and apply. Either may be empty.
+  struct Hooks {
+    std::function<void()> resetMacros;
+    std::function<void()> apply;
+  };
+
+  ConfigStore(std::filesystem::path configFile, SharedConfig& shared, Hooks hooks = {});
+
+  const std::filesystem::path& configFile() const { return configFile_; }
+  void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+  // Init/CurConfig of config.ini, at most 4 characters, as a number (0 when
+  // missing or not a number).
+  int32_t ReadCurrentSlot() const;
+
+  // Replaces the whole MouseConfig from section Config<slot> (CfgReset<slot>
+  // when fromFactory) of file; also sets dpiStepsInEffect and the slider
+  // stops from the loaded steps.
+  void Load(const std::filesystem::path& file, int32_t slot, bool fromFactory);
+
+  // The write operations return false when the file could not be replaced;
+  // the previous file is then unchanged. Callers are free to ignore it.
+  bool Save(const std::filesystem::path& file, int32_t slot);
+  bool SaveDpiLevel(const std::filesystem::path& file, int32_t slot);
+  // Writes ledInEffect, the mode the LED function has just set.
+  bool SaveLedStatus(const std::filesystem::path& file, int32_t slot);
+  bool WriteCurrentSlot();
+
+  // The defaults into memory and slot 1, the factory slots 5..2 into slots
+  // 5..2, the current slot reloaded, then the macro reset and apply hooks.
+  void RestoreDefaults();
+
+  // The file side of import and export: section Config7 of a chosen file.
+  void Import(const std::filesystem::path& file) { Load(file, kExchangeSlot, false); }
+  bool Export(const std::filesystem::path& file) { return Save(file, kExchangeSlot); }
+
+ private:
+  std::filesystem::path configFile_;
+  SharedConfig& shared_;
+  Hooks hooks_;
+};
+
+}  // namespace velmora

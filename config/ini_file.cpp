@@ -1,0 +1,289 @@
+#include "config/ini_file.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "config/text_encoding.h"
+
+namespace velmora::ini {
+namespace {
+
+constexpr std::u16string_view kCrlf = u"\r\n";
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }
+
+char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::u16string_view Trim(std::u16string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Names passed by callers are trimmed as the profile functions trim them.
+std::u16string Name(std::string_view utf8) {
+  std::u16string wide = text::DecodeUtf8(utf8).value_or(text::WidenAscii(utf8));
+  return std::u16string(Trim(wide));
+}
+
+// "[name]" (blanks before the bracket allowed, the name up to the last ']').
+std::optional<std::u16string_view> SectionName(std::u16string_view line) {
+  line = Trim(line);
+  if (line.empty() || line.front() != u'[') return std::nullopt;
+  const std::size_t close = line.rfind(u']');
+  if (close == std::u16string_view::npos || close == 0) return std::nullopt;
+  return line.substr(1, close - 1);
+}
+
+struct KeyLine {
+  std::size_t keyBegin, keyEnd;  // the key's range in the line, blanks trimmed
+  std::u16string_view value;     // trimmed, quotes still on
+};
+
+// "key=value"; a line without '=' is a key without a value, which no lookup
+// of ours ever matches with a value.
+std::optional<KeyLine> ParseKeyLine(std::u16string_view line) {
+  const std::size_t eq = line.find(u'=');
+  if (eq == std::u16string_view::npos) return std::nullopt;
+  std::size_t begin = 0;
+  while (begin < eq && IsBlank(line[begin])) ++begin;
+  std::size_t end = eq;
+  while (end > begin && IsBlank(line[end - 1])) --end;
+  return KeyLine{begin, end, Trim(line.substr(eq + 1))};
+}
+
+std::u16string_view StripQuotes(std::u16string_view v) {
+  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) {
+    return v.substr(1, v.size() - 2);
+  }
+  return v;
+}
+
+bool IsValidUtf8(std::string_view bytes) { return text::DecodeUtf8(bytes).has_value(); }
+
+}  // namespace
+
+Document Document::Parse(std::string_view bytes) {
+  Document doc;
+  std::u16string units;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    doc.encoding_ = Encoding::Utf16Le;
+    units = text::DecodeUtf16Le(bytes.substr(2));
+  } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    doc.encoding_ = Encoding::Utf8Bom;
+    units = text::DecodeUtf8(bytes.substr(3)).value_or(text::DecodeLegacyCodePage(bytes.substr(3)));
+  } else if (IsValidUtf8(bytes)) {
+    doc.encoding_ = Encoding::Utf8;
+    units = *text::DecodeUtf8(bytes);
+  } else {
+    doc.encoding_ = Encoding::Legacy;
+    units = text::DecodeLegacyCodePage(bytes);
+  }
+
+  std::size_t pos = 0;
+  while (pos < units.size()) {
+    std::size_t end = pos;
+    while (end < units.size() && units[end] != u'\r' && units[end] != u'\n') ++end;
+    Line line{units.substr(pos, end - pos), {}};
+    if (end < units.size()) {
+      const bool crlf = units[end] == u'\r' && end + 1 < units.size() && units[end + 1] == u'\n';
+      line.ending = units.substr(end, crlf ? 2 : 1);
+      end += line.ending.size();
+    }
+    doc.lines_.push_back(std::move(line));
+    pos = end;
+  }
+  return doc;
+}
+
+Document Document::Load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Document{};
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return Parse(bytes);
+}
+
+std::optional<Document::Found> Document::FindKey(std::u16string_view section,
+                                                 std::u16string_view key) const {
+  // Only the first section of a name is searched, as the profile functions do.
+  bool inSection = false;
+  bool seenSection = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (const auto name = SectionName(lines_[i].text)) {
+      if (seenSection) return std::nullopt;
+      inSection = EqualsNoCase(*name, section);
+      seenSection = inSection;
+      continue;
+    }
+    if (!inSection) continue;
+    if (const auto kl = ParseKeyLine(lines_[i].text)) {
+      const std::u16string_view text = lines_[i].text;
+      if (EqualsNoCase(text.substr(kl->keyBegin, kl->keyEnd - kl->keyBegin), key)) {
+        return Found{i, kl->keyBegin, kl->keyEnd};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::string Document::Read(std::string_view section, std::string_view key,
+                           std::size_t bufferChars) const {
+  if (bufferChars < 2) return {};
+  const auto found = FindKey(Name(section), Name(key));
+  if (!found) return {};
+  const auto kl = ParseKeyLine(lines_[found->line].text);
+  std::u16string_view value = StripQuotes(kl->value);
+  if (value.size() > bufferChars - 1) {
+    value = value.substr(0, bufferChars - 1);
+    // A cut through a surrogate pair would leave half a character.
+    if (!value.empty() && value.back() >= 0xD800 && value.back() <= 0xDBFF) value.remove_suffix(1);
+  }
+  return text::EncodeUtf8(value);
+}
+
+bool Document::Contains(std::string_view section, std::string_view key) const {
+  return FindKey(Name(section), Name(key)).has_value();
+}
+
+void Document::Write(std::string_view section, std::string_view key, std::string_view value) {
+  const std::u16string sectionName = Name(section);
+  const std::u16string keyName = Name(key);
+  const std::u16string wideValue = text::DecodeUtf8(value).value_or(text::WidenAscii(value));
+
+  if (const auto found = FindKey(sectionName, keyName)) {
+    Line& line = lines_[found->line];
+    line.text = line.text.substr(found->keyBegin, found->keyEnd - found->keyBegin) + u"=" + wideValue;
+    if (line.ending.empty()) line.ending = kCrlf;
+    return;
+  }
+
+  // Where the section is, its insertion point is after its last non-blank line.
+  std::optional<std::size_t> insertAt;
+  bool inSection = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (const auto name = SectionName(lines_[i].text)) {
+      if (insertAt) break;
+      inSection = EqualsNoCase(*name, sectionName);
+      if (inSection) insertAt = i + 1;
+      continue;
+    }
+    if (inSection && !Trim(lines_[i].text).empty()) insertAt = i + 1;
+  }
+
+  Line keyLine{keyName + u"=" + wideValue, std::u16string(kCrlf)};
+  if (insertAt) {
+    if (lines_[*insertAt - 1].ending.empty()) lines_[*insertAt - 1].ending = kCrlf;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*insertAt), std::move(keyLine));
+    return;
+  }
+  if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = kCrlf;
+  lines_.push_back(Line{u"[" + sectionName + u"]", std::u16string(kCrlf)});
+  lines_.push_back(std::move(keyLine));
+}
+
+std::string Document::Serialize() const {
+  std::u16string units;
+  for (const Line& line : lines_) {
+    units += line.text;
+    units += line.ending;
+  }
+  switch (encoding_) {
+    case Encoding::Utf16Le:
+      return "\xFF\xFE" + text::EncodeUtf16Le(units);
+    case Encoding::Utf8Bom:
+      return "\xEF\xBB\xBF" + text::EncodeUtf8(units);
+    case Encoding::Legacy:
+      // A file read in the legacy code page goes back in it; should a
+      // character have no form there, UTF-8 keeps it rather than losing it.
+      if (auto bytes = text::EncodeLegacyCodePage(units)) return *bytes;
+      return text::EncodeUtf8(units);
+    case Encoding::Utf8:
+      break;
+  }
+  return text::EncodeUtf8(units);
+}
+
+bool Document::Save(const std::filesystem::path& path) const {
+  return ReplaceFileAtomically(path, Serialize());
+}
+
+std::string ReadString(const std::filesystem::path& path, std::string_view section,
+                       std::string_view key, std::size_t bufferChars) {
+  return Document::Load(path).Read(section, key, bufferChars);
+}
+
+bool WriteString(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                 std::string_view value) {
+  Document doc = Document::Load(path);
+  doc.Write(section, key, value);
+  return doc.Save(path);
+}
+
+bool WriteStrings(const std::filesystem::path& path, std::string_view section,
+                  const std::vector<std::pair<std::string, std::string>>& values) {
+  Document doc = Document::Load(path);
+  for (const auto& [key, value] : values) doc.Write(section, key, value);
+  return doc.Save(path);
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // A link is followed so that the file it names is replaced, not the link.
+  fs::path path = target;
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    path = fs::weakly_canonical(target, ec);
+    if (ec) return false;
+  }
+  // A read-only file is refused, as the profile functions refuse it, although
+  // the rename below would be allowed to replace it.
+  const fs::file_status old = fs::status(path, ec);
+  const bool exists = !ec && fs::exists(old);
+  if (exists && (old.permissions() & fs::perms::owner_write) == fs::perms::none) return false;
+
+  // The temporary file sits beside the target so that the rename stays on one
+  // file system and is atomic; its name is unique per process and call.
+  static std::atomic<unsigned> counter{0};
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  fs::path temp = path;
+  temp += ".tmp-" + std::to_string(stamp) + "-" + std::to_string(counter.fetch_add(1));
+
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      fs::remove(temp, ec);
+      return false;
+    }
+    out.close();
+    if (!out) {
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  // A user's file keeps its permissions across the replacement.
+  if (exists) fs::permissions(temp, old.permissions(), ec);
+  fs::rename(temp, path, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace velmora::ini

@@ -1,0 +1,76 @@
+#include "macros/macro_store.h"
+
+#include <algorithm>
+
+#include "config/decimal.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kSection = "Macros";
+constexpr const char* kCountKey = "macroNum";
+constexpr std::size_t kCountBuffer = 3;  // at most two characters of macroNum
+constexpr std::size_t kRecordBuffer = kMacroRecordBytes * 3 + 1;
+
+}  // namespace
+
+void ReadMacroDocument(const ini::Document& doc, MacroTable& table) {
+  const int32_t count = ParseDecimal(doc.Read(kSection, kCountKey, kCountBuffer));
+  table.macroNum = static_cast<int16_t>(std::clamp<int32_t>(count, 0, kMacroTableSize));
+  table.selectedMacro = table.macroNum >= 1 ? table.macroNum - 1 : 0;
+  for (int i = 0; i < table.macroNum; ++i) {
+    table.records[static_cast<std::size_t>(i)] =
+        DecodeRecordText(doc.Read(kSection, std::to_string(i), kRecordBuffer));
+  }
+}
+
+void WriteMacroDocument(ini::Document& doc, const MacroTable& table) {
+  const int count = std::clamp<int>(table.macroNum, 0, kMacroTableSize);
+  doc.Write(kSection, kCountKey, std::to_string(table.macroNum));
+  for (int i = 0; i < count; ++i) {
+    doc.Write(kSection, std::to_string(i), EncodeRecordText(table.records[static_cast<std::size_t>(i)]));
+  }
+}
+
+MacroStore::MacroStore(std::filesystem::path macroFile, std::filesystem::path defaultMacroFile,
+                       SharedMacros& shared, Hooks hooks)
+    : macroFile_(std::move(macroFile)),
+      defaultMacroFile_(std::move(defaultMacroFile)),
+      shared_(shared),
+      hooks_(std::move(hooks)) {}
+
+void MacroStore::LoadMacros(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec) && hooks_.showMessage) {
+    hooks_.showMessage(kMessageFileMissing);
+  }
+  // Read outside the lock; a playing macro waits for the table only as long
+  // as the records are copied in.
+  const ini::Document doc = ini::Document::Load(file);
+  MacroTable loaded = shared_.Snapshot();
+  ReadMacroDocument(doc, loaded);
+  std::lock_guard lock(shared_.mutex);
+  shared_.table = loaded;
+}
+
+bool MacroStore::SaveMacros(const std::filesystem::path& file) {
+  const MacroTable table = shared_.Snapshot();
+  ini::Document doc = ini::Document::Load(file);
+  WriteMacroDocument(doc, table);
+  return doc.Save(file);
+}
+
+void MacroStore::ImportMacros(const std::filesystem::path& file) {
+  LoadMacros(file);
+  if (hooks_.refillMacroList) hooks_.refillMacroList();
+}
+
+void MacroStore::ResetMacros() {
+  LoadMacros(defaultMacroFile_);
+  if (hooks_.advancedPageShown && hooks_.advancedPageShown() && hooks_.refillMacroList) {
+    hooks_.refillMacroList();
+  }
+  SaveMacros(macroFile_);
+}
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+// Synthetic keyboard and mouse-button events in the system's input stream,
+// seen by the window that has the focus. Implementations: XTestInputSink
+// (X11) now; uinput and Windows later.
+#pragma once
+
+#include <cstdint>
+
+namespace velmora {
+
+// Flags of a key event, with the values of the Windows keyboard events so that
+// macro data and tables carry over unchanged.
+inline constexpr uint32_t kKeyEventExtended = 0x1;
+inline constexpr uint32_t kKeyEventKeyUp = 0x2;
+
+// Mouse-button events, with the values of the Windows mouse events.
+enum class MouseButtonEvent : uint32_t {
+  kLeftDown = 0x02,
+  kLeftUp = 0x04,
+  kRightDown = 0x08,
+  kRightUp = 0x10,
+  kMiddleDown = 0x20,
+  kMiddleUp = 0x40,
+};
+
+class InputSink {
+ public:
+  virtual ~InputSink() = default;
+
+  // One key event: a Windows virtual-key code, its scan code, and
+  // kKeyEventExtended / kKeyEventKeyUp. Called from the action executor's
+  // thread; must not block beyond sending the event. Failures are ignored by
+  // the caller by design.
+  virtual void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) = 0;
+
+  // One button event at the pointer's position, no movement.
+  virtual void MouseButton(MouseButtonEvent event) = 0;
+};
+
+}  // namespace velmora

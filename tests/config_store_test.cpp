@@ -1,0 +1,180 @@
+#include "config/config_store.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace velmora {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+class ConfigStoreTest : public ::testing::Test {
+ protected:
+  MouseConfig Sample() const {
+    MouseConfig c;
+    c.buttonCodes = {1, 31, 3, 17, 4, 6, 70, -8, 0, 1234};
+    c.wheelStatus = 1;
+    c.macroMode = 1;
+    c.dpiLevel = 2;
+    c.dpiSteps = {4, 3, 2, 1};
+    c.dpiEnabled = {true, false, true, true};
+    c.ledStatus = 2;
+    c.pointerSpeed = 9;
+    return c;
+  }
+  void SetConfig(const MouseConfig& c) {
+    std::lock_guard lock(shared.mutex);
+    shared.state.config = c;
+  }
+  ConfigState State() const { return shared.Snapshot(); }
+
+  TempDir dir;
+  SharedConfig shared;
+  ConfigStore store{dir / "config.ini", shared};
+};
+
+TEST_F(ConfigStoreTest, SaveWritesTheSlotRecordInItsOrder) {
+  SetConfig(Sample());
+  ASSERT_TRUE(store.Save(store.configFile(), 3));
+  EXPECT_EQ(ReadFile(store.configFile()),
+            "[Config3]\r\nK1=1\r\nK2=31\r\nK3=3\r\nK4=17\r\nK5=4\r\nK6=6\r\nK7=70\r\nK8=-8\r\n"
+            "K9=0\r\nK10=1234\r\nDPI_LEVEL=2\r\nWHEEL_STATUS=1\r\nMACRO_MODE2=1\r\n"
+            "DPI_SET1=4\r\nDPI_SET_EN1=1\r\nDPI_SET2=3\r\nDPI_SET_EN2=0\r\nDPI_SET3=2\r\n"
+            "DPI_SET_EN3=1\r\nDPI_SET4=1\r\nDPI_SET_EN4=1\r\nLED_STATUS=2\r\nDPI_SPEED=9\r\n");
+}
+
+TEST_F(ConfigStoreTest, LoadRestoresWhatSaveWroteAndSetsStepsInEffectAndSliders) {
+  SetConfig(Sample());
+  store.Save(store.configFile(), 2);
+  SetConfig(MouseConfig{});
+  store.Load(store.configFile(), 2, false);
+  const ConfigState s = State();
+  EXPECT_EQ(s.config, Sample());
+  EXPECT_EQ(s.applied.dpiStepsInEffect, Sample().dpiSteps);
+  EXPECT_EQ(s.sliderStops, (std::array<int32_t, 4>{49, 53, 57, 61}));
+}
+
+TEST_F(ConfigStoreTest, ReadLimitsAndLowByteStorage) {
+  WriteFile(store.configFile(),
+            "[Config1]\r\nK4=12345\r\nK5=  -3x\r\nDPI_SET2=260\r\nDPI_SET_EN1=000000000001\r\n"
+            "DPI_SET_EN2=000000001\r\nLED_STATUS=259\r\nDPI_SPEED=abc\r\nDPI_LEVEL=77777\r\n");
+  store.Load(store.configFile(), 1, false);
+  const MouseConfig c = State().config;
+  EXPECT_EQ(c.buttonCodes[3], 1234);  // first four characters only
+  EXPECT_EQ(c.buttonCodes[4], -3);
+  EXPECT_EQ(c.dpiSteps[1], 4);        // 260 keeps its low 8 bits
+  EXPECT_FALSE(c.dpiEnabled[0]);      // nine zeros read, the 1 is cut off
+  EXPECT_TRUE(c.dpiEnabled[1]);
+  EXPECT_EQ(c.ledStatus, 3);
+  EXPECT_EQ(c.pointerSpeed, 0);
+  EXPECT_EQ(c.dpiLevel, 7777);
+  EXPECT_EQ(LevelIndex(c.dpiLevel), 3);
+
+  store.Save(store.configFile(), 1);
+  EXPECT_EQ(ini::ReadString(store.configFile(), "Config1", "DPI_SET2", 10), "4");
+}
+
+TEST_F(ConfigStoreTest, MissingConfigFileLoadsSlotZeroAsAllZeros) {
+  SetConfig(Sample());
+  EXPECT_EQ(store.ReadCurrentSlot(), 0);
+  store.Load(store.configFile(), store.ReadCurrentSlot(), false);
+  EXPECT_EQ(State().config, MouseConfig{});
+  EXPECT_FALSE(std::filesystem::exists(store.configFile()));
+}
+
+TEST_F(ConfigStoreTest, CurrentSlotReadsAtMostFourCharacters) {
+  const struct {
+    const char* value;
+    int32_t slot;
+  } cases[] = {{"3", 3}, {"12345", 1234}, {"x2", 0}, {" 4 ", 4}};
+  for (const auto& c : cases) {
+    WriteFile(store.configFile(), std::string("[Init]\r\nCurConfig=") + c.value + "\r\n");
+    EXPECT_EQ(store.ReadCurrentSlot(), c.slot) << c.value;
+  }
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.state.currentSlot = 5;
+  }
+  store.WriteCurrentSlot();
+  EXPECT_EQ(store.ReadCurrentSlot(), 5);
+}
+
+TEST_F(ConfigStoreTest, SingleKeySavesTouchOnlyTheirKey) {
+  SetConfig(Sample());
+  store.Save(store.configFile(), 4);
+  const std::string before = ReadFile(store.configFile());
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.state.config.dpiLevel = 0;
+    shared.state.config.ledStatus = 1;  // the LED save writes the mode in effect, not this
+    shared.state.applied.ledInEffect = 3;
+  }
+  store.SaveDpiLevel(store.configFile(), 4);
+  store.SaveLedStatus(store.configFile(), 4);
+  std::string expected = before;
+  expected.replace(expected.find("DPI_LEVEL=2"), 11, "DPI_LEVEL=0");
+  expected.replace(expected.find("LED_STATUS=2"), 12, "LED_STATUS=3");
+  EXPECT_EQ(ReadFile(store.configFile()), expected);
+}
+
+TEST_F(ConfigStoreTest, ExportThenImportThroughConfig7) {
+  const auto exchange = dir / "mine.ini";
+  WriteFile(exchange, "[Other]\r\nKeep=1\r\n");
+  SetConfig(Sample());
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.state.applied.dpiStepsInEffect = {0, 0, 0, 0};
+  }
+  ASSERT_TRUE(store.Export(exchange));
+  SetConfig(MouseConfig{});
+  store.Import(exchange);
+  EXPECT_EQ(State().config, Sample());
+  EXPECT_EQ(State().applied.dpiStepsInEffect, Sample().dpiSteps);
+  EXPECT_EQ(ini::ReadString(exchange, "Other", "Keep", 5), "1");
+  EXPECT_TRUE(ini::Document::Load(exchange).Contains("Config7", "DPI_SPEED"));
+
+  // A file without Config7 imports as all zeros.
+  store.Import(dir / "nothing.ini");
+  EXPECT_EQ(State().config, MouseConfig{});
+}
+
+TEST_F(ConfigStoreTest, RestoreDefaultsWithCurrentSlotFour) {
+  WriteFile(store.configFile(),
+            "[Init]\r\nCurConfig=4\r\n"
+            "[CfgReset2]\r\nK1=1\r\nK2=2\r\nDPI_SET_EN1=1\r\n"
+            "[CfgReset3]\r\nK1=3\r\nK2=1\r\n"
+            "[CfgReset4]\r\nK1=1\r\nK2=33\r\nK6=17\r\nDPI_LEVEL=1\r\nDPI_SET1=3\r\nDPI_SET2=4\r\n"
+            "DPI_SET_EN1=1\r\nDPI_SET_EN2=1\r\nLED_STATUS=2\r\nDPI_SPEED=8\r\nMACRO_MODE2=1\r\n"
+            "[CfgReset5]\r\nK1=1\r\n"
+            "[Config4]\r\nK1=6\r\nK3=9\r\n");
+  std::vector<std::string> calls;
+  store.SetHooks({[&] { calls.push_back("macros"); }, [&] { calls.push_back("apply"); }});
+  MouseConfig edited = Sample();
+  SetConfig(edited);
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.state.currentSlot = 4;
+  }
+  store.RestoreDefaults();
+
+  EXPECT_EQ(calls, (std::vector<std::string>{"macros", "apply"}));
+  const ini::Document doc = ini::Document::Load(store.configFile());
+  EXPECT_EQ(ReadSlotRecord(doc, "Config4"), ReadSlotRecord(doc, "CfgReset4"));
+  EXPECT_EQ(doc.Read("Config4", "K3", 5), "0");  // missing in the factory section: written as 0
+  EXPECT_EQ(State().config, ReadSlotRecord(doc, "CfgReset4"));
+  EXPECT_EQ(State().config.buttonCodes[1], 33);
+
+  // Slot 1 gets the defaults with the macro mode and pointer speed in memory.
+  MouseConfig slot1 = edited;
+  SetDefaultConfiguration(slot1);
+  EXPECT_EQ(ReadSlotRecord(doc, "Config1"), slot1);
+  for (int slot : {2, 3, 5}) {
+    EXPECT_EQ(ReadSlotRecord(doc, SlotSection(slot)), ReadSlotRecord(doc, SlotSection(slot, true))) << slot;
+  }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,180 @@
+#include "config/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "tests/test_support.h"
+
+namespace velmora::ini {
+namespace {
+
+using velmora::testing::ReadFile;
+using velmora::testing::TempDir;
+using velmora::testing::WriteFile;
+
+TEST(IniRead, FindsValuesWithoutRegardToCaseAndTrimsBlanks) {
+  const Document doc = Document::Parse(
+      "; comment\r\n"
+      "  [Config1]  \r\n"
+      "  K1 =  5  \r\n"
+      "dpi_level\t=\t2\r\n"
+      "NAME=\"quoted value\"\r\n"
+      "[config2]\r\n"
+      "K1=7\r\n");
+  EXPECT_EQ(doc.Read("config1", "k1", 5), "5");
+  EXPECT_EQ(doc.Read("CONFIG1", "DPI_LEVEL", 5), "2");
+  EXPECT_EQ(doc.Read("Config1", "name", 100), "quoted value");
+  EXPECT_EQ(doc.Read("Config2", "K1", 5), "7");
+}
+
+TEST(IniRead, MissingFileSectionOrKeyGivesEmptyText) {
+  TempDir dir;
+  EXPECT_EQ(ReadString(dir / "absent.ini", "Init", "CurConfig", 5), "");
+  const Document doc = Document::Parse("[Init]\r\nCurConfig=3\r\n");
+  EXPECT_EQ(doc.Read("Other", "CurConfig", 5), "");
+  EXPECT_EQ(doc.Read("Init", "Missing", 5), "");
+  EXPECT_FALSE(doc.Contains("Init", "Missing"));
+  EXPECT_TRUE(doc.Contains("init", "curconfig"));
+}
+
+TEST(IniRead, BufferLengthCutsTheValue) {
+  const Document doc = Document::Parse("[S]\nK4=12345\nDPI_SET1=1234567890123\nNAME=宏一二三\n");
+  EXPECT_EQ(doc.Read("S", "K4", 5), "1234");
+  EXPECT_EQ(doc.Read("S", "DPI_SET1", 10), "123456789");
+  EXPECT_EQ(doc.Read("S", "K4", 1), "");
+  // Counted in UTF-16 code units, as the wide profile functions count.
+  EXPECT_EQ(doc.Read("S", "NAME", 3), "宏一");
+}
+
+TEST(IniRead, OnlyTheFirstSectionOfANameIsSearched) {
+  const Document doc = Document::Parse("[A]\nX=1\n[B]\nY=2\n[a]\nX=3\nZ=4\n");
+  EXPECT_EQ(doc.Read("A", "X", 5), "1");
+  EXPECT_EQ(doc.Read("A", "Z", 5), "");
+}
+
+TEST(IniRead, DecodesUtf16Utf8BomAndGbk) {
+  // "[FUN_STRING]\r\n1=左键\r\n" in three encodings.
+  const std::string utf8 = "[FUN_STRING]\r\n1=\xE5\xB7\xA6\xE9\x94\xAE\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"[FUN_STRING]\r\n1=左键\r\n")) {
+    utf16.push_back(static_cast<char>(c & 0xFF));
+    utf16.push_back(static_cast<char>(c >> 8));
+  }
+  const std::string gbk = "[FUN_STRING]\r\n1=\xD7\xF3\xBC\xFC\r\n";
+  for (const std::string& bytes : {utf8, "\xEF\xBB\xBF" + utf8, utf16, gbk}) {
+    EXPECT_EQ(Document::Parse(bytes).Read("FUN_STRING", "1", 64), "左键");
+  }
+  EXPECT_EQ(Document::Parse(utf16).encoding(), Encoding::Utf16Le);
+  EXPECT_EQ(Document::Parse(gbk).encoding(), Encoding::Legacy);
+}
+
+TEST(IniWrite, CreatesTheFileWithCrlfLines) {
+  TempDir dir;
+  const auto file = dir / "config.ini";
+  ASSERT_TRUE(WriteString(file, "Init", "CurConfig", "1"));
+  ASSERT_TRUE(WriteString(file, "Config6", "K1", "1"));
+  ASSERT_TRUE(WriteString(file, "Config6", "K2", "2"));
+  EXPECT_EQ(ReadFile(file), "[Init]\r\nCurConfig=1\r\n[Config6]\r\nK1=1\r\nK2=2\r\n");
+}
+
+TEST(IniWrite, ExistingKeyKeepsItsPlaceNewKeyGoesToTheEndOfItsSection) {
+  TempDir dir;
+  const auto file = dir / "config.ini";
+  WriteFile(file,
+            "[Init]\r\nCurConfig=1\r\n\r\n"
+            "[Config1]\r\n; keep me\r\n k1 = 1\r\nK2=2\r\n\r\n"
+            "[Config2]\nK1=9\n");
+  ASSERT_TRUE(WriteString(file, "CONFIG1", "K1", "17"));
+  ASSERT_TRUE(WriteString(file, "Config1", "K3", "3"));
+  ASSERT_TRUE(WriteString(file, "Config2", "K2", "4"));
+  ASSERT_TRUE(WriteString(file, "Config3", "K1", "5"));
+  EXPECT_EQ(ReadFile(file),
+            "[Init]\r\nCurConfig=1\r\n\r\n"
+            "[Config1]\r\n; keep me\r\nk1=17\r\nK2=2\r\nK3=3\r\n\r\n"
+            "[Config2]\nK1=9\nK2=4\r\n"
+            "[Config3]\r\nK1=5\r\n");
+}
+
+TEST(IniWrite, UnterminatedLastLineGetsItsLineEnd) {
+  TempDir dir;
+  const auto file = dir / "a.ini";
+  WriteFile(file, "[A]\r\nX=1");
+  ASSERT_TRUE(WriteString(file, "B", "Y", "2"));
+  EXPECT_EQ(ReadFile(file), "[A]\r\nX=1\r\n[B]\r\nY=2\r\n");
+}
+
+TEST(IniWrite, KeepsTheEncodingOfTheFile) {
+  TempDir dir;
+  const auto file = dir / "skin.ini";
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"[A]\r\nX=宏\r\n")) {
+    utf16.push_back(static_cast<char>(c & 0xFF));
+    utf16.push_back(static_cast<char>(c >> 8));
+  }
+  WriteFile(file, utf16);
+  ASSERT_TRUE(WriteString(file, "A", "Y", "1"));
+  const std::string bytes = ReadFile(file);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(Document::Parse(bytes).Read("A", "X", 10), "宏");
+  EXPECT_EQ(Document::Parse(bytes).Read("A", "Y", 10), "1");
+}
+
+TEST(IniWrite, ABatchEqualsTheSameSingleWrites) {
+  TempDir dir;
+  WriteFile(dir / "one.ini", "[S]\r\nB=0\r\n");
+  WriteFile(dir / "batch.ini", "[S]\r\nB=0\r\n");
+  const std::vector<std::pair<std::string, std::string>> values = {{"A", "1"}, {"B", "2"}, {"a", "3"}};
+  for (const auto& [k, v] : values) WriteString(dir / "one.ini", "S", k, v);
+  WriteStrings(dir / "batch.ini", "S", values);
+  EXPECT_EQ(ReadFile(dir / "one.ini"), ReadFile(dir / "batch.ini"));
+  EXPECT_EQ(ReadString(dir / "batch.ini", "S", "A", 5), "3");
+}
+
+TEST(IniWrite, ReadOnlyFileIsRefusedAndLeftAsItWas) {
+  TempDir dir;
+  const auto file = dir / "config.ini";
+  WriteFile(file, "[Init]\r\nCurConfig=2\r\n");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(WriteString(file, "Init", "CurConfig", "3"));
+  EXPECT_EQ(ReadFile(file), "[Init]\r\nCurConfig=2\r\n");
+}
+
+// A write that fails half-way (here the file-size limit stops the temporary
+// file, as a full disk would) must leave the previous file byte-identical and
+// no temporary file behind.
+TEST(IniWrite, InterruptedWriteLeavesThePreviousFileIntact) {
+  TempDir dir;
+  const auto file = dir / "Macro.dat";
+  const std::string previous = "[Macros]\r\nmacroNum=1\r\n0=065000\r\n";
+  WriteFile(file, previous);
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const bool written = WriteString(file, "Macros", "0", std::string(3192, '7'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadFile(file), previous);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(IniWrite, ReplacesTheFileALinkPointsTo) {
+  TempDir dir;
+  WriteFile(dir / "real.ini", "[A]\r\nX=1\r\n");
+  std::filesystem::create_symlink(dir / "real.ini", dir / "link.ini");
+  ASSERT_TRUE(WriteString(dir / "link.ini", "A", "X", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
+  EXPECT_EQ(ReadFile(dir / "real.ini"), "[A]\r\nX=2\r\n");
+}
+
+}  // namespace
+}  // namespace velmora::ini

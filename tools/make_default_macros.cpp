@@ -1,0 +1,76 @@
+// Writes the default macro set shipped as skins/defMacro.dat, the set that
+// restore defaults puts back. Run: velmora-make-default-macros skins/defMacro.dat
+#include <cstdio>
+#include <initializer_list>
+
+#include "macros/macro_store.h"
+
+namespace {
+
+using velmora::MacroEvent;
+using velmora::MacroRecord;
+
+constexpr uint8_t kVkA = 0x41;
+constexpr uint8_t kVkC = 0x43;
+constexpr uint8_t kVkV = 0x56;
+constexpr uint8_t kVkLeftControl = 0xA2;
+
+struct Step {
+  uint8_t key;
+  uint8_t action;
+  uint16_t waitMs;
+};
+
+MacroRecord Macro(std::u16string_view name, std::initializer_list<Step> steps) {
+  MacroRecord r;
+  velmora::SetMacroName(r, name);
+  r.repeatMode = 0;
+  r.repeatCount = 1;
+  for (const Step& s : steps) {
+    r.events[r.eventCount] = MacroEvent{s.key, s.action};
+    r.delayAfter[r.eventCount] = s.waitMs;
+    ++r.eventCount;
+  }
+  return r;
+}
+
+MacroRecord CtrlShortcut(std::u16string_view name, std::initializer_list<uint8_t> letters) {
+  MacroRecord r = Macro(name, {{kVkLeftControl, velmora::kActionPress, 20}});
+  for (uint8_t letter : letters) {
+    r.events[r.eventCount] = {letter, velmora::kActionPress};
+    r.delayAfter[r.eventCount++] = 20;
+    r.events[r.eventCount] = {letter, velmora::kActionRelease};
+    r.delayAfter[r.eventCount++] = 20;
+  }
+  r.events[r.eventCount] = {kVkLeftControl, velmora::kActionRelease};
+  r.delayAfter[r.eventCount++] = 30;
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT.dat\n", argv[0]);
+    return 2;
+  }
+  velmora::MacroTable table;
+  const MacroRecord macros[] = {
+      CtrlShortcut(u"复制", {kVkC}),
+      CtrlShortcut(u"粘贴", {kVkV}),
+      CtrlShortcut(u"全选并复制", {kVkA, kVkC}),
+      Macro(u"双击左键", {{velmora::kKeyLeftButton, velmora::kActionPress, 30},
+                          {velmora::kKeyLeftButton, velmora::kActionRelease, 60},
+                          {velmora::kKeyLeftButton, velmora::kActionPress, 30},
+                          {velmora::kKeyLeftButton, velmora::kActionRelease, 30}}),
+  };
+  for (const MacroRecord& m : macros) table.records[static_cast<std::size_t>(table.macroNum++)] = m;
+
+  velmora::ini::Document doc;
+  velmora::WriteMacroDocument(doc, table);
+  if (!doc.Save(argv[1])) {
+    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
