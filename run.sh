@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(g++ cmake ninja-build pkg-config)
+PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libhidapi-dev libx11-dev libxtst-dev)
 
 if [ "${VELMORA_SKIP_INSTALL:-0}" != 1 ]; then
   SUDO=""
