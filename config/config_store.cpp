@@ -13,9 +13,15 @@ constexpr std::size_t kLevelValue = 10;
 constexpr const char* kInitSection = "Init";
 constexpr const char* kCurrentSlotKey = "CurConfig";
 
-std::string ButtonKey(int n) { return "K" + std::to_string(n); }
-std::string LevelKey(int level) { return "DPI_SET" + std::to_string(level + 1); }
-std::string LevelEnabledKey(int level) { return "DPI_SET_EN" + std::to_string(level + 1); }
+std::string ButtonKey(int n) {
+  return "K" + std::to_string(n);
+}
+std::string LevelKey(int level) {
+  return "DPI_SET" + std::to_string(level + 1);
+}
+std::string LevelEnabledKey(int level) {
+  return "DPI_SET_EN" + std::to_string(level + 1);
+}
 
 void SetStepsInEffect(ConfigState& state) {
   state.applied.dpiStepsInEffect = state.config.dpiSteps;
@@ -57,7 +63,8 @@ void WriteSlotRecord(ini::Document& doc, std::string_view section, const MouseCo
   const auto put = [&](const std::string& key, int64_t value) {
     doc.Write(section, key, std::to_string(value));
   };
-  for (int n = 1; n <= kButtonKeys; ++n) put(ButtonKey(n), config.buttonCodes[static_cast<std::size_t>(n - 1)]);
+  for (int n = 1; n <= kButtonKeys; ++n)
+    put(ButtonKey(n), config.buttonCodes[static_cast<std::size_t>(n - 1)]);
   put("DPI_LEVEL", config.dpiLevel);
   put("WHEEL_STATUS", config.wheelStatus);
   put("MACRO_MODE2", config.macroMode);

@@ -13,9 +13,13 @@ namespace {
 
 constexpr std::u16string_view kCrlf = u"\r\n";
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f';
+}
 
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t FoldAscii(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -37,30 +41,46 @@ std::u16string Name(std::string_view utf8) {
   return std::u16string(Trim(wide));
 }
 
-// "[name]" (blanks before the bracket allowed, the name up to the last ']').
-std::optional<std::u16string_view> SectionName(std::u16string_view line) {
-  line = Trim(line);
-  if (line.empty() || line.front() != u'[') return std::nullopt;
-  const std::size_t close = line.rfind(u']');
-  if (close == std::u16string_view::npos || close == 0) return std::nullopt;
-  return line.substr(1, close - 1);
+// Sets what a line is from its text: "[name]" (blanks around, the name up to
+// the last ']') or "key=value"; a line without '=' is neither, so no lookup
+// ever matches it.
+void Classify(Line& line) {
+  const std::u16string_view t = line.text;
+  line.kind = Line::Kind::kOther;
+  std::size_t first = 0;
+  while (first < t.size() && IsBlank(t[first])) ++first;
+  if (first < t.size() && t[first] == u'[') {
+    const std::size_t close = t.rfind(u']');
+    if (close != std::u16string_view::npos && close > first) {
+      line.kind = Line::Kind::kSection;
+      line.nameBegin = static_cast<uint32_t>(first + 1);
+      line.nameEnd = static_cast<uint32_t>(close);
+      return;
+    }
+  }
+  const std::size_t eq = t.find(u'=');
+  if (eq == std::u16string_view::npos) return;
+  std::size_t end = eq;
+  while (end > first && IsBlank(t[end - 1])) --end;
+  std::size_t valueBegin = eq + 1;
+  std::size_t valueEnd = t.size();
+  while (valueBegin < valueEnd && IsBlank(t[valueBegin])) ++valueBegin;
+  while (valueEnd > valueBegin && IsBlank(t[valueEnd - 1])) --valueEnd;
+  line.kind = Line::Kind::kKey;
+  line.nameBegin = static_cast<uint32_t>(first);
+  line.nameEnd = static_cast<uint32_t>(end);
+  line.valueBegin = static_cast<uint32_t>(valueBegin);
+  line.valueEnd = static_cast<uint32_t>(valueEnd);
 }
 
-struct KeyLine {
-  std::size_t keyBegin, keyEnd;  // the key's range in the line, blanks trimmed
-  std::u16string_view value;     // trimmed, quotes still on
-};
+std::u16string_view NameOf(const Line& line) {
+  return std::u16string_view(line.text).substr(line.nameBegin, line.nameEnd - line.nameBegin);
+}
 
-// "key=value"; a line without '=' is a key without a value, which no lookup
-// of ours ever matches with a value.
-std::optional<KeyLine> ParseKeyLine(std::u16string_view line) {
-  const std::size_t eq = line.find(u'=');
-  if (eq == std::u16string_view::npos) return std::nullopt;
-  std::size_t begin = 0;
-  while (begin < eq && IsBlank(line[begin])) ++begin;
-  std::size_t end = eq;
-  while (end > begin && IsBlank(line[end - 1])) --end;
-  return KeyLine{begin, end, Trim(line.substr(eq + 1))};
+Line MakeLine(std::u16string text, std::u16string_view ending) {
+  Line line{std::move(text), std::u16string(ending)};
+  Classify(line);
+  return line;
 }
 
 std::u16string_view StripQuotes(std::u16string_view v) {
@@ -70,7 +90,9 @@ std::u16string_view StripQuotes(std::u16string_view v) {
   return v;
 }
 
-bool IsValidUtf8(std::string_view bytes) { return text::DecodeUtf8(bytes).has_value(); }
+bool IsValidUtf8(std::string_view bytes) {
+  return text::DecodeUtf8(bytes).has_value();
+}
 
 }  // namespace
 
@@ -96,13 +118,13 @@ Document Document::Parse(std::string_view bytes) {
   while (pos < units.size()) {
     std::size_t end = pos;
     while (end < units.size() && units[end] != u'\r' && units[end] != u'\n') ++end;
-    Line line{units.substr(pos, end - pos), {}};
+    std::u16string_view ending;
     if (end < units.size()) {
       const bool crlf = units[end] == u'\r' && end + 1 < units.size() && units[end + 1] == u'\n';
-      line.ending = units.substr(end, crlf ? 2 : 1);
-      end += line.ending.size();
+      ending = std::u16string_view(units).substr(end, crlf ? 2 : 1);
     }
-    doc.lines_.push_back(std::move(line));
+    doc.lines_.push_back(MakeLine(units.substr(pos, end - pos), ending));
+    end += ending.size();
     pos = end;
   }
   return doc;
@@ -115,36 +137,28 @@ Document Document::Load(const std::filesystem::path& path) {
   return Parse(bytes);
 }
 
-std::optional<Document::Found> Document::FindKey(std::u16string_view section,
-                                                 std::u16string_view key) const {
+std::optional<std::size_t> Document::FindKey(std::u16string_view section, std::u16string_view key) const {
   // Only the first section of a name is searched, as the profile functions do.
   bool inSection = false;
-  bool seenSection = false;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (const auto name = SectionName(lines_[i].text)) {
-      if (seenSection) return std::nullopt;
-      inSection = EqualsNoCase(*name, section);
-      seenSection = inSection;
-      continue;
-    }
-    if (!inSection) continue;
-    if (const auto kl = ParseKeyLine(lines_[i].text)) {
-      const std::u16string_view text = lines_[i].text;
-      if (EqualsNoCase(text.substr(kl->keyBegin, kl->keyEnd - kl->keyBegin), key)) {
-        return Found{i, kl->keyBegin, kl->keyEnd};
-      }
+    const Line& line = lines_[i];
+    if (line.kind == Line::Kind::kSection) {
+      if (inSection) return std::nullopt;
+      inSection = EqualsNoCase(NameOf(line), section);
+    } else if (inSection && line.kind == Line::Kind::kKey && EqualsNoCase(NameOf(line), key)) {
+      return i;
     }
   }
   return std::nullopt;
 }
 
-std::string Document::Read(std::string_view section, std::string_view key,
-                           std::size_t bufferChars) const {
+std::string Document::Read(std::string_view section, std::string_view key, std::size_t bufferChars) const {
   if (bufferChars < 2) return {};
   const auto found = FindKey(Name(section), Name(key));
   if (!found) return {};
-  const auto kl = ParseKeyLine(lines_[found->line].text);
-  std::u16string_view value = StripQuotes(kl->value);
+  const Line& line = lines_[*found];
+  std::u16string_view value =
+      StripQuotes(std::u16string_view(line.text).substr(line.valueBegin, line.valueEnd - line.valueBegin));
   if (value.size() > bufferChars - 1) {
     value = value.substr(0, bufferChars - 1);
     // A cut through a surrogate pair would leave half a character.
@@ -163,9 +177,10 @@ void Document::Write(std::string_view section, std::string_view key, std::string
   const std::u16string wideValue = text::DecodeUtf8(value).value_or(text::WidenAscii(value));
 
   if (const auto found = FindKey(sectionName, keyName)) {
-    Line& line = lines_[found->line];
-    line.text = line.text.substr(found->keyBegin, found->keyEnd - found->keyBegin) + u"=" + wideValue;
+    Line& line = lines_[*found];
+    line.text = std::u16string(NameOf(line)) + u"=" + wideValue;
     if (line.ending.empty()) line.ending = kCrlf;
+    Classify(line);
     return;
   }
 
@@ -173,23 +188,23 @@ void Document::Write(std::string_view section, std::string_view key, std::string
   std::optional<std::size_t> insertAt;
   bool inSection = false;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (const auto name = SectionName(lines_[i].text)) {
+    if (lines_[i].kind == Line::Kind::kSection) {
       if (insertAt) break;
-      inSection = EqualsNoCase(*name, sectionName);
+      inSection = EqualsNoCase(NameOf(lines_[i]), sectionName);
       if (inSection) insertAt = i + 1;
       continue;
     }
     if (inSection && !Trim(lines_[i].text).empty()) insertAt = i + 1;
   }
 
-  Line keyLine{keyName + u"=" + wideValue, std::u16string(kCrlf)};
+  Line keyLine = MakeLine(keyName + u"=" + wideValue, kCrlf);
   if (insertAt) {
     if (lines_[*insertAt - 1].ending.empty()) lines_[*insertAt - 1].ending = kCrlf;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*insertAt), std::move(keyLine));
     return;
   }
   if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = kCrlf;
-  lines_.push_back(Line{u"[" + sectionName + u"]", std::u16string(kCrlf)});
+  lines_.push_back(MakeLine(u"[" + sectionName + u"]", kCrlf));
   lines_.push_back(std::move(keyLine));
 }
 
@@ -200,17 +215,14 @@ std::string Document::Serialize() const {
     units += line.ending;
   }
   switch (encoding_) {
-    case Encoding::Utf16Le:
-      return "\xFF\xFE" + text::EncodeUtf16Le(units);
-    case Encoding::Utf8Bom:
-      return "\xEF\xBB\xBF" + text::EncodeUtf8(units);
+    case Encoding::Utf16Le: return "\xFF\xFE" + text::EncodeUtf16Le(units);
+    case Encoding::Utf8Bom: return "\xEF\xBB\xBF" + text::EncodeUtf8(units);
     case Encoding::Legacy:
       // A file read in the legacy code page goes back in it; should a
       // character have no form there, UTF-8 keeps it rather than losing it.
       if (auto bytes = text::EncodeLegacyCodePage(units)) return *bytes;
       return text::EncodeUtf8(units);
-    case Encoding::Utf8:
-      break;
+    case Encoding::Utf8: break;
   }
   return text::EncodeUtf8(units);
 }
@@ -219,8 +231,8 @@ bool Document::Save(const std::filesystem::path& path) const {
   return ReplaceFileAtomically(path, Serialize());
 }
 
-std::string ReadString(const std::filesystem::path& path, std::string_view section,
-                       std::string_view key, std::size_t bufferChars) {
+std::string ReadString(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                       std::size_t bufferChars) {
   return Document::Load(path).Read(section, key, bufferChars);
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,8 +29,16 @@ namespace velmora::ini {
 enum class Encoding { Utf8, Utf8Bom, Utf16Le, Legacy };
 
 struct Line {
-  std::u16string text;  // without its line ending
+  enum class Kind : uint8_t { kOther, kSection, kKey };
+
+  std::u16string text;    // without its line ending
   std::u16string ending;  // "\r\n", "\n", "\r" or empty for an unterminated last line
+  // What the line is, worked out once when its text is set: the section name
+  // or the key (blanks trimmed) is text[nameBegin, nameEnd), a key's value
+  // (trimmed, quotes still on) text[valueBegin, valueEnd).
+  Kind kind = Kind::kOther;
+  uint32_t nameBegin = 0, nameEnd = 0;
+  uint32_t valueBegin = 0, valueEnd = 0;
 };
 
 // One file, parsed into lines. Reads and writes through a Document behave like
@@ -66,19 +75,16 @@ class Document {
   Encoding encoding() const { return encoding_; }
 
  private:
-  struct Found {
-    std::size_t line;
-    std::size_t keyBegin, keyEnd;
-  };
-  std::optional<Found> FindKey(std::u16string_view section, std::u16string_view key) const;
+  // The index of the key's line in the first section of that name.
+  std::optional<std::size_t> FindKey(std::u16string_view section, std::u16string_view key) const;
 
   std::vector<Line> lines_;
   Encoding encoding_ = Encoding::Utf8;
 };
 
 // One profile read: Document::Load(path).Read(...).
-std::string ReadString(const std::filesystem::path& path, std::string_view section,
-                       std::string_view key, std::size_t bufferChars);
+std::string ReadString(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                       std::size_t bufferChars);
 
 // One profile write: load, update, replace atomically. False when the file
 // could not be replaced (the previous file is then unchanged).

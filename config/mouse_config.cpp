@@ -72,9 +72,13 @@ int StepToResolution(int step) {
   }
 }
 
-int SystemPointerSpeed(int choice) { return choice == 8 ? 7 : choice; }
+int SystemPointerSpeed(int choice) {
+  return choice == 8 ? 7 : choice;
+}
 
-int LevelIndex(int32_t dpiLevel) { return std::clamp<int32_t>(dpiLevel, 0, kDpiLevels - 1); }
+int LevelIndex(int32_t dpiLevel) {
+  return std::clamp<int32_t>(dpiLevel, 0, kDpiLevels - 1);
+}
 
 void SetDefaultConfiguration(MouseConfig& config) {
   for (int n = 1; n <= kProgrammableButtons; ++n) {

@@ -9,10 +9,10 @@
 
 namespace velmora {
 
-inline constexpr int kButtonKeys = 10;           // K1..K10; K7..K10 are only carried along
-inline constexpr int kProgrammableButtons = 6;   // buttons 1..6
-inline constexpr int kDpiLevels = 4;             // levels 0..3 (DPI_SET1..4 in files)
-inline constexpr int kDpiStepsPerLevel = 5;      // step codes 0..4
+inline constexpr int kButtonKeys = 10;          // K1..K10; K7..K10 are only carried along
+inline constexpr int kProgrammableButtons = 6;  // buttons 1..6
+inline constexpr int kDpiLevels = 4;            // levels 0..3 (DPI_SET1..4 in files)
+inline constexpr int kDpiStepsPerLevel = 5;     // step codes 0..4
 inline constexpr int kMaxMacros = 12;
 
 // Device code that makes the mouse report a button to the computer instead of

@@ -54,8 +54,8 @@ class MacroStore {
     std::function<bool()> advancedPageShown;
   };
 
-  MacroStore(std::filesystem::path macroFile, std::filesystem::path defaultMacroFile,
-             SharedMacros& shared, Hooks hooks = {});
+  MacroStore(std::filesystem::path macroFile, std::filesystem::path defaultMacroFile, SharedMacros& shared,
+             Hooks hooks = {});
 
   const std::filesystem::path& macroFile() const { return macroFile_; }
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }

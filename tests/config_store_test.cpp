@@ -65,8 +65,8 @@ TEST_F(ConfigStoreTest, ReadLimitsAndLowByteStorage) {
   const MouseConfig c = State().config;
   EXPECT_EQ(c.buttonCodes[3], 1234);  // first four characters only
   EXPECT_EQ(c.buttonCodes[4], -3);
-  EXPECT_EQ(c.dpiSteps[1], 4);        // 260 keeps its low 8 bits
-  EXPECT_FALSE(c.dpiEnabled[0]);      // nine zeros read, the 1 is cut off
+  EXPECT_EQ(c.dpiSteps[1], 4);    // 260 keeps its low 8 bits
+  EXPECT_FALSE(c.dpiEnabled[0]);  // nine zeros read, the 1 is cut off
   EXPECT_TRUE(c.dpiEnabled[1]);
   EXPECT_EQ(c.ledStatus, 3);
   EXPECT_EQ(c.pointerSpeed, 0);

@@ -10,12 +10,12 @@ TEST(KeyName, NamesEveryCode) {
     int key;
     const char* name;
   } cases[] = {
-      {65, "A"},          {90, "Z"},        {48, "0"},          {57, "9"},         {8, "BACK"},
-      {18, "MENU"},       {31, "MODECHANGE"}, {32, "SPACE"},    {47, "HELP"},      {91, "LWIN"},
-      {95, "SLEEP"},      {96, "NUMPAD0"},  {105, "NUMPAD9"},   {111, "DIVIDE"},   {112, "F1"},
-      {135, "F24"},       {144, "NUMLOCK"}, {145, "SCROLL"},    {160, "LSHIFT"},   {164, "LMENU"},
-      {165, "RMENU"},     {186, ";:"},      {192, "`~"},        {220, "\\|"},      {222, " ' "},
-      {240, "Left_Key"},  {241, "Right_Key"}, {242, "Middle_Key"},
+      {65, "A"},         {90, "Z"},          {48, "0"},           {57, "9"},       {8, "BACK"},
+      {18, "MENU"},      {31, "MODECHANGE"}, {32, "SPACE"},       {47, "HELP"},    {91, "LWIN"},
+      {95, "SLEEP"},     {96, "NUMPAD0"},    {105, "NUMPAD9"},    {111, "DIVIDE"}, {112, "F1"},
+      {135, "F24"},      {144, "NUMLOCK"},   {145, "SCROLL"},     {160, "LSHIFT"}, {164, "LMENU"},
+      {165, "RMENU"},    {186, ";:"},        {192, "`~"},         {220, "\\|"},    {222, " ' "},
+      {240, "Left_Key"}, {241, "Right_Key"}, {242, "Middle_Key"},
   };
   for (const auto& c : cases) EXPECT_EQ(KeyName(static_cast<uint8_t>(c.key)), c.name) << c.key;
   for (int key : {0, 7, 10, 22, 26, 58, 64, 94, 136, 143, 146, 166, 185, 193, 218, 223, 239, 243, 255}) {

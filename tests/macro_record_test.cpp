@@ -50,7 +50,12 @@ TEST(MacroRecordText, EveryByteRoundTripsIncludingUnusedSlots) {
 TEST(MacroRecordText, DamagedTextReadsGroupByGroup) {
   // 999 keeps its low 8 bits; "4x " reads 4; " 7" with a blank reads 7; a
   // short text leaves the rest zero.
-  const MacroRecord r = DecodeRecordText("999" "4x " "  7" "abc" "12");
+  const MacroRecord r = DecodeRecordText(
+      "999"
+      "4x "
+      "  7"
+      "abc"
+      "12");
   EXPECT_EQ(r.name[0], 231 | (4 << 8));
   EXPECT_EQ(r.name[1], 7);
   EXPECT_EQ(r.name[2], 12);

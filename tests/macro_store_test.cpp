@@ -27,8 +27,8 @@ MacroRecord Numbered(int n) {
 class MacroStoreTest : public ::testing::Test {
  protected:
   MacroStoreTest() {
-    store.SetHooks({[this](const std::string& m) { messages.push_back(m); },
-                    [this] { ++refills; }, [this] { return advancedPage; }});
+    store.SetHooks({[this](const std::string& m) { messages.push_back(m); }, [this] { ++refills; },
+                    [this] { return advancedPage; }});
   }
   void Fill(int count) {
     std::lock_guard lock(shared.mutex);

@@ -10,10 +10,30 @@ TEST(FunctionCodes, DeviceCodesFollowTheTable) {
     int32_t code;
     std::optional<int> device;
   } cases[] = {
-      {0, 0},   {1, 1},   {5, 5},   {6, 31},  {7, std::nullopt}, {10, std::nullopt}, {11, 7},
-      {16, 12}, {17, 31}, {18, 31}, {19, 31}, {20, std::nullopt}, {21, 13},           {25, 17},
-      {26, 31}, {27, 31}, {30, 31}, {31, 31}, {40, 31},          {41, 31},           {52, 31},
-      {53, std::nullopt}, {-1, std::nullopt}, {1000, std::nullopt},
+      {0, 0},
+      {1, 1},
+      {5, 5},
+      {6, 31},
+      {7, std::nullopt},
+      {10, std::nullopt},
+      {11, 7},
+      {16, 12},
+      {17, 31},
+      {18, 31},
+      {19, 31},
+      {20, std::nullopt},
+      {21, 13},
+      {25, 17},
+      {26, 31},
+      {27, 31},
+      {30, 31},
+      {31, 31},
+      {40, 31},
+      {41, 31},
+      {52, 31},
+      {53, std::nullopt},
+      {-1, std::nullopt},
+      {1000, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(DeviceCode(c.code), c.device) << c.code;
 }
