@@ -1,0 +1,118 @@
+#include "skin/skin_layout.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+#include "config/decimal.h"
+#include "config/ini_file.h"
+
+namespace velmora::skin {
+namespace {
+
+constexpr std::size_t kNoComma = std::string_view::npos;
+
+// Field positions of a list value.
+constexpr std::size_t kFieldX = 1;
+constexpr std::size_t kFieldY = 2;
+constexpr std::size_t kFieldWidth = 3;
+constexpr std::size_t kFieldHeight = 4;
+constexpr std::size_t kFieldText = 5;
+
+// The comma search of the splitting rule: a start at or past the end finds
+// nothing, as does a start after "no comma" (which restarts at 0, see below).
+std::size_t NextComma(std::string_view value, std::size_t start) {
+  if (start >= value.size()) return kNoComma;
+  return value.find(',', start);
+}
+
+template <std::size_t N>
+bool LoadButtons(const std::filesystem::path& file, std::array<SkinButton, N>& buttons,
+                 const MessageSink& show) {
+  for (std::size_t i = 0; i < N; ++i) {
+    const auto list = LoadSkinList(file, kSectionButtons, static_cast<int>(i), show);
+    if (!list) return false;
+    buttons[i] = ButtonFromList(*list);
+  }
+  return true;
+}
+
+bool LoadCorner(const std::filesystem::path& file, std::string_view section, int key, CornerRect& rect,
+                const MessageSink& show) {
+  const auto list = LoadSkinList(file, section, key, show);
+  if (!list) return false;
+  rect = CornerFromList(*list);
+  return true;
+}
+
+}  // namespace
+
+SkinList SplitSkinList(std::string_view value) {
+  SkinList fields;
+  if (value.find(',') == kNoComma) {
+    fields[0] = std::string(value);
+    return fields;
+  }
+  // Positions are kept as "one past the previous comma": 0 stands for the
+  // previous position -1, which is also where the search restarts once a
+  // comma is missing. Commas are ASCII, so byte positions in UTF-8 split the
+  // value exactly where UTF-16 positions would.
+  std::size_t begin = 0;
+  std::size_t comma = kNoComma;
+  for (std::size_t field = 0; field < kListCommas; ++field) {
+    comma = NextComma(value, begin);
+    if (comma != kNoComma) fields[field] = std::string(value.substr(begin, comma - begin));
+    begin = comma == kNoComma ? 0 : comma + 1;
+  }
+  fields[kListCommas] = std::string(value.substr(begin));
+  return fields;
+}
+
+std::optional<SkinList> LoadSkinList(const std::filesystem::path& file, std::string_view section, int index,
+                                     const MessageSink& show) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    if (show) show(kMessageNoConfigFile);
+    return std::nullopt;
+  }
+  const std::string value = ini::ReadString(file, section, std::to_string(index), kListBufferChars);
+  if (static_cast<std::size_t>(std::count(value.begin(), value.end(), ',')) > kListCommas && show) {
+    show(kMessageBadIniValue);
+  }
+  return SplitSkinList(value);
+}
+
+SkinButton ButtonFromList(const SkinList& list) {
+  return SkinButton{ParseDecimal(list[kFieldX]), ParseDecimal(list[kFieldY]), ParseDecimal(list[kFieldWidth]),
+                    ParseDecimal(list[kFieldHeight]), list[kFieldText]};
+}
+
+CornerRect CornerFromList(const SkinList& list) {
+  return CornerRect{ParseDecimal(list[kFieldX]), ParseDecimal(list[kFieldY]), ParseDecimal(list[kFieldWidth]),
+                    ParseDecimal(list[kFieldHeight])};
+}
+
+bool LoadPageLayout(const std::filesystem::path& skinsFolder, SkinLayout& layout, const MessageSink& show) {
+  layout.skinsFolder = skinsFolder;
+  const auto mainIni = layout.File(files::kMainIni);
+  if (!LoadButtons(mainIni, layout.mainButtons, show)) return false;
+  layout.functionNames[0].clear();
+  for (int code = 1; code < kFunctionNameCount; ++code) {
+    const auto list = LoadSkinList(mainIni, kSectionFunctionNames, code, show);
+    if (!list) return false;
+    layout.functionNames[static_cast<std::size_t>(code)] = (*list)[0];
+  }
+  if (!LoadButtons(layout.File(files::kColorIni), layout.colorButtons, show)) return false;
+  const auto advanceIni = layout.File(files::kAdvanceIni);
+  return LoadButtons(advanceIni, layout.advancedButtons, show) &&
+         LoadCorner(advanceIni, kSectionEdit, kEditKeyRepeatCount, layout.repeatCountRect, show) &&
+         LoadCorner(advanceIni, kSectionEdit, kEditKeyMacroName, layout.macroNameRect, show) &&
+         LoadCorner(advanceIni, kSectionMacroDisplay, kDisplayKeyMacroList, layout.macroListRect, show) &&
+         LoadCorner(advanceIni, kSectionMacroDisplay, kDisplayKeyEventList, layout.eventListRect, show);
+}
+
+bool LoadWarningLayout(SkinLayout& layout, const MessageSink& show) {
+  return LoadButtons(layout.File(files::kWarningIni), layout.warningButtons, show);
+}
+
+}  // namespace velmora::skin

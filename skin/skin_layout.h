@@ -1,0 +1,166 @@
+// The skin's layout: every button rectangle and text, the function names and
+// the places of the macro editing controls, read from the INI files of the
+// skins folder. Pure code over our INI reader: no Qt, no images (the window
+// shape is built by skin_images.h).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::skin {
+
+inline constexpr int kMainButtonCount = 80;
+inline constexpr int kFunctionNameCount = 55;  // codes 0..54; entry 0 stays empty
+inline constexpr int kColorButtonCount = 12;
+inline constexpr int kAdvancedButtonCount = 20;
+inline constexpr int kWarningButtonCount = 3;
+
+// A list value holds seven fields separated by six commas.
+inline constexpr std::size_t kListFieldCount = 7;
+inline constexpr std::size_t kListCommas = kListFieldCount - 1;
+// Buffer of the profile read of one value: at most 259 characters are read.
+inline constexpr std::size_t kListBufferChars = 260;
+
+// Messages shown to the user (modal, OK only).
+inline constexpr std::string_view kMessageNoConfigFile = "找不到配置文件";
+inline constexpr std::string_view kMessageBadIniValue = "加载ini错误！";
+
+// Shows a message box to the user and returns when it is closed. Called on the
+// thread that loads the skin (the user-interface thread at start-up).
+using MessageSink = std::function<void(std::string_view text)>;
+
+// A button: covers x .. x + width - 1 and y .. y + height - 1 in window pixels.
+struct SkinButton {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::string text;  // UTF-8; leading and trailing spaces are part of it
+
+  // Whether the pixel (px, py) lies inside; an empty or negative size
+  // contains nothing. Computed in 64 bits so that no value overflows.
+  bool Contains(int32_t px, int32_t py) const {
+    return px >= x && py >= y && int64_t{px} < int64_t{x} + width && int64_t{py} < int64_t{y} + height;
+  }
+  bool IsEmpty() const { return width <= 0 || height <= 0; }
+
+  bool operator==(const SkinButton&) const = default;
+};
+
+// A rectangle by its corners: right and bottom exclusive. The same four numbers
+// mean a different rectangle than in a SkinButton.
+struct CornerRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+
+  int64_t width() const { return int64_t{right} - left; }
+  int64_t height() const { return int64_t{bottom} - top; }
+  bool operator==(const CornerRect&) const = default;
+};
+
+using SkinList = std::array<std::string, kListFieldCount>;
+
+// Splits a list value into its seven fields. Once a comma is missing the
+// search for the next one starts again at the beginning of the value, so a
+// value with fewer than six commas repeats text in its later fields; with more
+// than six, field 6 is the rest of the value, commas included.
+SkinList SplitSkinList(std::string_view value);
+
+// Reads key `index` of `section` in `file` (at most 259 characters) and splits
+// it. A missing file shows kMessageNoConfigFile and gives nullopt: the caller
+// stops loading there. A value with more than six commas shows
+// kMessageBadIniValue and is still split. A missing key or section gives seven
+// empty fields.
+std::optional<SkinList> LoadSkinList(const std::filesystem::path& file, std::string_view section, int index,
+                                     const MessageSink& show);
+
+// x, y, width, height from fields 1 to 4 (lenient decimals), text from field 5.
+SkinButton ButtonFromList(const SkinList& list);
+// left, top, right, bottom from fields 1 to 4.
+CornerRect CornerFromList(const SkinList& list);
+
+// File names inside the skins folder (case as written; the four sub-menu
+// images hold a space after "advanced").
+namespace files {
+inline constexpr std::string_view kMainIni = "skin_main.ini";
+inline constexpr std::string_view kColorIni = "skin_color.ini";
+inline constexpr std::string_view kAdvanceIni = "skin_advance.ini";
+inline constexpr std::string_view kWarningIni = "LBWarning.ini";
+inline constexpr std::string_view kMainMask = "main_mask.jpg";
+inline constexpr std::string_view kMainNormal = "main_normal.jpg";
+inline constexpr std::string_view kMainOver = "main_over.jpg";
+inline constexpr std::string_view kMainDown = "main_down.jpg";
+inline constexpr std::string_view kAdvancedNormal = "advanced_normal.jpg";
+inline constexpr std::string_view kAdvancedOver = "advanced_over.jpg";
+inline constexpr std::string_view kAdvancedDown = "advanced_down.jpg";
+inline constexpr std::string_view kColorNormal = "color_normal_pink.jpg";
+inline constexpr std::string_view kColorOver = "color_over_red.jpg";
+inline constexpr std::string_view kColorDown = "color_down_purple.jpg";
+inline constexpr std::string_view kColorPreviewGray = "color_normal_gray.jpg";
+inline constexpr std::string_view kColorPreviewBlue = "color_over_blue.jpg";
+inline constexpr std::string_view kDpiSlider = "dpi_slider.jpg";
+inline constexpr std::string_view kMenuMask = "menu_mask.jpg";
+inline constexpr std::string_view kMenuNormal = "menu_normal.jpg";
+inline constexpr std::string_view kMenuOver = "menu_over.jpg";
+inline constexpr std::string_view kMenuDown = "menu_down.jpg";
+inline constexpr std::string_view kSubMenuMask = "advanced menu_mask.jpg";
+inline constexpr std::string_view kSubMenuNormal = "advanced menu_normal.jpg";
+inline constexpr std::string_view kSubMenuOver = "advanced menu_over.jpg";
+inline constexpr std::string_view kSubMenuDown = "advanced menu_down.jpg";
+inline constexpr std::string_view kWarningMask = "warning_mask.bmp";
+inline constexpr std::string_view kWarningNormal = "warning_normal.jpg";
+inline constexpr std::string_view kWarningOver = "warning_over.jpg";
+inline constexpr std::string_view kDefaultMacros = "defMacro.dat";
+}  // namespace files
+
+// Sections of the skin INI files.
+inline constexpr std::string_view kSectionButtons = "BUTTONPOS";
+inline constexpr std::string_view kSectionFunctionNames = "FUN_STRING";
+inline constexpr std::string_view kSectionEdit = "EDIT";
+inline constexpr std::string_view kSectionMacroDisplay = "MACRODISPLAY";
+
+// Keys of the macro control rectangles.
+inline constexpr int kEditKeyRepeatCount = 3;
+inline constexpr int kEditKeyMacroName = 4;
+inline constexpr int kDisplayKeyMacroList = 1;
+inline constexpr int kDisplayKeyEventList = 2;
+
+// Filled once at start-up and read-only afterwards.
+struct SkinLayout {
+  std::filesystem::path skinsFolder;
+  std::array<SkinButton, kMainButtonCount> mainButtons{};
+  std::array<std::string, kFunctionNameCount> functionNames{};
+  std::array<SkinButton, kColorButtonCount> colorButtons{};
+  std::array<SkinButton, kAdvancedButtonCount> advancedButtons{};
+  CornerRect repeatCountRect;
+  CornerRect macroNameRect;
+  CornerRect macroListRect;
+  CornerRect eventListRect;
+  std::array<SkinButton, kWarningButtonCount> warningButtons{};
+  // Pixel size of main_mask.jpg, set with the window shape (skin_images.h).
+  int32_t windowWidth = 0;
+  int32_t windowHeight = 0;
+
+  std::filesystem::path File(std::string_view name) const { return skinsFolder / name; }
+};
+
+// Start-up's first skin step: sets skinsFolder, then reads main buttons 0..79,
+// function names 1..54, color buttons 0..11, advanced buttons 0..19 and the
+// repeat-count, macro-name, macro-list and event-list rectangles, in this
+// order. False at the first missing file (its message shown once; nothing
+// after it is read).
+bool LoadPageLayout(const std::filesystem::path& skinsFolder, SkinLayout& layout, const MessageSink& show);
+
+// The warning window's buttons 0..2 from LBWarning.ini; false when the file is
+// missing (message shown).
+bool LoadWarningLayout(SkinLayout& layout, const MessageSink& show);
+
+}  // namespace velmora::skin
