@@ -1,0 +1,89 @@
+// Loading a SkinLayout from a skins folder in start-up order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "skin/skin_layout.h"
+#include "tests/test_support.h"
+
+namespace velmora::skin {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+class SkinLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_ / "skin_main.ini",
+              "[BUTTONPOS]\r\n0=Save,10,500,80,30,保存,\r\n79=Last,1,2,3,4,末,\r\n"
+              "[FUN_STRING]\r\n1=左键\r\n6=DPI循环,with a comment\r\n54=最后\r\n");
+    WriteFile(dir_ / "skin_color.ini", "[BUTTONPOS]\r\n9=Dpi,300,200,80,24,,\r\n");
+    WriteFile(dir_ / "skin_advance.ini",
+              "[BUTTONPOS]\r\n4=Rec,600,100,90,30,录制,\r\n"
+              "[EDIT]\r\n3=Count,100,50,180,70,\r\n4=Name,10,20,30,40,\r\n"
+              "[MACRODISPLAY]\r\n1=List,200,100,380,440,\r\n2=Events,400,100,620,440,\r\n");
+    WriteFile(dir_ / "LBWarning.ini",
+              "[BUTTONPOS]\r\n0=Go,20,100,80,28,继续,\r\n1=Cancel,200,100,80,28,取消,\r\n");
+  }
+
+  std::vector<std::string> messages_;
+  MessageSink sink_ = [this](std::string_view text) { messages_.emplace_back(text); };
+  TempDir dir_;
+};
+
+TEST_F(SkinLayoutTest, FillsEveryTableFromItsFile) {
+  SkinLayout layout;
+  ASSERT_TRUE(LoadPageLayout(dir_.path(), layout, sink_));
+  ASSERT_TRUE(LoadWarningLayout(layout, sink_));
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(layout.skinsFolder, dir_.path());
+  EXPECT_EQ(layout.mainButtons[0], (SkinButton{10, 500, 80, 30, "保存"}));
+  EXPECT_EQ(layout.mainButtons[79], (SkinButton{1, 2, 3, 4, "末"}));
+  EXPECT_EQ(layout.mainButtons[40], SkinButton{});
+  EXPECT_EQ(layout.functionNames[0], "");
+  EXPECT_EQ(layout.functionNames[1], "左键");
+  EXPECT_EQ(layout.functionNames[6], "DPI循环");  // field 0 of the list
+  EXPECT_EQ(layout.functionNames[54], "最后");
+  EXPECT_EQ(layout.functionNames[2], "");
+  EXPECT_EQ(layout.colorButtons[9], (SkinButton{300, 200, 80, 24, ""}));
+  EXPECT_EQ(layout.advancedButtons[4].text, "录制");
+  EXPECT_EQ(layout.repeatCountRect, (CornerRect{100, 50, 180, 70}));
+  EXPECT_EQ(layout.macroNameRect, (CornerRect{10, 20, 30, 40}));
+  EXPECT_EQ(layout.macroListRect, (CornerRect{200, 100, 380, 440}));
+  EXPECT_EQ(layout.eventListRect, (CornerRect{400, 100, 620, 440}));
+  EXPECT_EQ(layout.warningButtons[1], (SkinButton{200, 100, 80, 28, "取消"}));
+  EXPECT_EQ(layout.warningButtons[2], SkinButton{});
+}
+
+TEST_F(SkinLayoutTest, OnlyTheFirstMissingFileIsReported) {
+  std::filesystem::remove(dir_ / "skin_color.ini");
+  std::filesystem::remove(dir_ / "skin_advance.ini");
+  SkinLayout layout;
+  EXPECT_FALSE(LoadPageLayout(dir_.path(), layout, sink_));
+  EXPECT_EQ(messages_, std::vector<std::string>{std::string(kMessageNoConfigFile)});
+  // What came before the missing file is loaded; nothing after it is.
+  EXPECT_EQ(layout.functionNames[54], "最后");
+  EXPECT_EQ(layout.repeatCountRect, CornerRect{});
+}
+
+TEST_F(SkinLayoutTest, MissingWarningFileIsReported) {
+  std::filesystem::remove(dir_ / "LBWarning.ini");
+  SkinLayout layout;
+  ASSERT_TRUE(LoadPageLayout(dir_.path(), layout, sink_));
+  EXPECT_FALSE(LoadWarningLayout(layout, sink_));
+  EXPECT_EQ(messages_.size(), 1u);
+}
+
+TEST_F(SkinLayoutTest, EveryValueWithTooManyCommasIsReportedOnce) {
+  WriteFile(dir_ / "skin_color.ini", "[BUTTONPOS]\r\n2=a,1,2,3,4,t,u,v\r\n5=b,1,2,3,4,t,,,\r\n");
+  SkinLayout layout;
+  ASSERT_TRUE(LoadPageLayout(dir_.path(), layout, sink_));
+  EXPECT_EQ(messages_, std::vector<std::string>(2, std::string(kMessageBadIniValue)));
+  EXPECT_EQ(layout.colorButtons[2], (SkinButton{1, 2, 3, 4, "t"}));
+}
+
+}  // namespace
+}  // namespace velmora::skin
