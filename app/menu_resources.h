@@ -1,0 +1,30 @@
+// The two pop-up menus of the program, as data: the event list's context
+// menu (MENU_CN) and the tray menu (Menu_Tray). Texts are stored exactly,
+// trailing blanks included: they widen the menus.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace velmora {
+
+// A menu item: a command (id > 0), a separator (id 0) or an item that opens
+// a sub-menu (id -1, with children).
+struct MenuItemResource {
+  QString text;
+  int id = 0;
+  std::vector<MenuItemResource> children;
+};
+
+inline constexpr int kMenuEventList = 154;
+inline constexpr int kMenuTray = 157;
+
+inline constexpr int kCommandModifyDelay = 32780;
+inline constexpr int kCommandDeleteEvent = 32781;
+inline constexpr int kCommandShowWindow = 32801;
+inline constexpr int kCommandQuit = 32800;
+
+// The menu's root: one item that opens the menu shown as the pop-up.
+MenuItemResource LoadMenuResource(int id);
+
+}  // namespace velmora
