@@ -1,0 +1,135 @@
+#include "device/hidapi_device.h"
+
+#include <hidapi.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "device/report_descriptor.h"
+
+namespace velmora {
+namespace {
+
+// Blocks until a report arrives: the listener has nothing else to do.
+constexpr int kBlockingRead = -1;
+// The kernel's limit on a report descriptor.
+constexpr std::size_t kMaxDescriptorBytes = 4096;
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+  return out;
+}
+
+// hidapi 0.13 has no call for the report descriptor; hidraw exposes it in
+// sysfs beside the node: /dev/hidrawN -> /sys/class/hidraw/hidrawN/device/report_descriptor.
+std::vector<uint8_t> ReadSysfsDescriptor(const std::string& nodePath) {
+  const std::filesystem::path sysfs = std::filesystem::path("/sys/class/hidraw") /
+                                      std::filesystem::path(nodePath).filename() / "device" /
+                                      "report_descriptor";
+  std::ifstream in(sysfs, std::ios::binary);
+  std::vector<uint8_t> bytes;
+  char c;
+  while (bytes.size() < kMaxDescriptorBytes && in.get(c)) bytes.push_back(static_cast<uint8_t>(c));
+  return bytes;
+}
+
+}  // namespace
+
+HidapiDevice::HidapiDevice(hid_device_* reader, hid_device_* writer, std::string readerPath,
+                           std::size_t inputLength, std::size_t featureLength)
+    : reader_(reader),
+      writer_(writer),
+      readerPath_(std::move(readerPath)),
+      inputLength_(inputLength),
+      featureLength_(featureLength) {}
+
+HidapiDevice::~HidapiDevice() {
+  if (reader_) hid_close(reader_);
+  if (writer_) hid_close(writer_);
+}
+
+ReadResult HidapiDevice::ReadInput(std::span<uint8_t> buffer) {
+  if (!reader_) return ReadResult::kFailed;
+  const int n = hid_read_timeout(reader_, buffer.data(), buffer.size(), kBlockingRead);
+  if (n > 0) {
+    std::fill(buffer.begin() + n, buffer.end(), uint8_t{0});
+    return ReadResult::kReport;
+  }
+  // hidraw reports a hang-up of the node as a poll error; once udev has
+  // removed the node the mouse is gone for good.
+  const std::string why = Narrow(hid_error(reader_));
+  if (why.find("disconnected") != std::string::npos || !std::filesystem::exists(readerPath_)) {
+    return ReadResult::kGone;
+  }
+  return ReadResult::kFailed;
+}
+
+bool HidapiDevice::SendFeature(std::span<const uint8_t> report) {
+  if (!writer_) return false;
+  return hid_send_feature_report(writer_, report.data(), report.size()) == static_cast<int>(report.size());
+}
+
+std::vector<std::optional<HidInterfaceInfo>> EnumerateHidInterfaces() {
+  std::vector<std::optional<HidInterfaceInfo>> interfaces;
+  if (hid_init() != 0) return interfaces;
+  hid_device_info* all = hid_enumerate(0, 0);
+  std::map<std::string, std::vector<CollectionReports>> descriptors;
+  for (const hid_device_info* info = all; info; info = info->next) {
+    HidInterfaceInfo entry;
+    entry.path = info->path ? info->path : "";
+    entry.vendorId = info->vendor_id;
+    entry.productId = info->product_id;
+    entry.usagePage = info->usage_page;
+    entry.usage = info->usage;
+    if (entry.vendorId == kMouseVendorId && entry.productId == kMouseProductId) {
+      auto [it, fresh] = descriptors.try_emplace(entry.path);
+      if (fresh) it->second = ParseReportDescriptor(ReadSysfsDescriptor(entry.path));
+      const auto match = std::ranges::find_if(it->second, [&](const CollectionReports& c) {
+        return c.usagePage == entry.usagePage && c.usage == entry.usage;
+      });
+      if (match != it->second.end()) {
+        entry.inputReportLength = match->inputReportLength;
+        entry.featureReportLength = match->featureReportLength;
+      }
+    }
+    interfaces.emplace_back(std::move(entry));
+  }
+  hid_free_enumeration(all);
+  return interfaces;
+}
+
+FindMouseResult FindMouse(DeviceLink& link) {
+  const auto interfaces = EnumerateHidInterfaces();
+  const MouseInterfaces chosen = SelectMouseInterfaces(interfaces);
+  FindMouseResult result;
+  if (!chosen.found) return result;
+  result.devicePath = chosen.devicePath;
+
+  const auto open = [&](const std::optional<std::size_t>& index) -> hid_device* {
+    if (!index) return nullptr;
+    hid_device* handle = hid_open_path((*interfaces[*index]).path.c_str());
+    if (!handle && result.detail.empty()) result.detail = Narrow(hid_error(nullptr));
+    return handle;
+  };
+  hid_device* reader = open(chosen.readInterface);
+  hid_device* writer = open(chosen.writeInterface);
+  const bool allOpened = (!chosen.readInterface || reader) && (!chosen.writeInterface || writer);
+  // On Linux a collection that is listed but cannot be opened almost always
+  // means the hidraw node belongs to root: the udev rule is missing.
+  result.status = allOpened ? MouseSearch::kFound : MouseSearch::kNoAccess;
+
+  const std::size_t inputLength =
+      chosen.readInterface ? interfaces[*chosen.readInterface]->inputReportLength : 0;
+  const std::size_t featureLength =
+      chosen.writeInterface ? interfaces[*chosen.writeInterface]->featureReportLength : 0;
+  const std::string readerPath = chosen.readInterface ? interfaces[*chosen.readInterface]->path : "";
+  link.Attach(std::make_unique<HidapiDevice>(reader, writer, readerPath, inputLength, featureLength),
+              chosen.devicePath);
+  return result;
+}
+
+}  // namespace velmora

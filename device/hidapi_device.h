@@ -1,0 +1,57 @@
+// The real mouse through hidapi's hidraw backend, and the search that finds
+// it among the machine's HID interfaces.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/device_link.h"
+#include "device/find_mouse.h"
+#include "device/mouse_device.h"
+
+struct hid_device_;
+
+namespace velmora {
+
+class HidapiDevice : public MouseDevice {
+ public:
+  // Takes ownership of the two opened collections (either may be null: not
+  // opened). They may be the same hidraw node opened twice.
+  HidapiDevice(hid_device_* reader, hid_device_* writer, std::string readerPath, std::size_t inputLength,
+               std::size_t featureLength);
+  ~HidapiDevice() override;
+  HidapiDevice(const HidapiDevice&) = delete;
+  HidapiDevice& operator=(const HidapiDevice&) = delete;
+
+  bool canRead() const override { return reader_ != nullptr; }
+  bool canWrite() const override { return writer_ != nullptr; }
+  std::size_t inputReportLength() const override { return inputLength_; }
+  std::size_t featureReportLength() const override { return featureLength_; }
+
+  // Blocks in the hidraw read; a read that fails because the node has gone
+  // gives kGone.
+  ReadResult ReadInput(std::span<uint8_t> buffer) override;
+  // hidapi has no way to wake a blocked read: returns false.
+  bool InterruptRead() override { return false; }
+  bool SendFeature(std::span<const uint8_t> report) override;
+
+ private:
+  hid_device_* reader_;
+  hid_device_* writer_;
+  std::string readerPath_;
+  std::size_t inputLength_;
+  std::size_t featureLength_;
+};
+
+// Every HID top-level collection on the machine, in enumeration order, with
+// report lengths from its interface's report descriptor (read from sysfs
+// for the mouse's interfaces only; 0 when it cannot be read).
+std::vector<std::optional<HidInterfaceInfo>> EnumerateHidInterfaces();
+
+// The search: selects the mouse's collections (SelectMouseInterfaces),
+// opens them and attaches the device to link. Window thread, once.
+FindMouseResult FindMouse(DeviceLink& link);
+
+}  // namespace velmora
