@@ -1,0 +1,66 @@
+#include "app/single_instance.h"
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace velmora {
+namespace {
+
+constexpr char kShowRequest[] = "show\n";
+constexpr int kConnectTimeoutMs = 1000;
+
+}  // namespace
+
+QString DefaultInstanceFolder() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty()) folder = QDir::tempPath();
+  return folder;
+}
+
+SingleInstance::SingleInstance(const QString& name, const QString& folder, QObject* parent)
+    : QObject(parent),
+      // The socket name carries the folder's hash so that two users (two
+      // runtime folders) never meet, even where local sockets share a
+      // namespace.
+      serverName_(name + QLatin1Char('-') + QString::number(qHash(QDir(folder).absolutePath()), 16)),
+      lock_(std::make_unique<QLockFile>(QDir(folder).filePath(name + QStringLiteral(".lock")))) {
+  // The lock is held for the whole run: it is never stale while we live.
+  lock_->setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::Acquire() {
+  if (!lock_->tryLock(0)) {
+    QLocalSocket socket;
+    socket.connectToServer(serverName_);
+    if (socket.waitForConnected(kConnectTimeoutMs)) {
+      socket.write(kShowRequest);
+      socket.waitForBytesWritten(kConnectTimeoutMs);
+      socket.disconnectFromServer();
+    }
+    return false;
+  }
+  // We hold the lock, so a socket left by a crashed run is ours to remove.
+  QLocalServer::removeServer(serverName_);
+  server_ = std::make_unique<QLocalServer>();
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
+  server_->listen(serverName_);
+  return true;
+}
+
+void SingleInstance::OnConnection() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      // Only the one request exists; anything else from a peer is ignored.
+      while (socket->canReadLine()) {
+        if (socket->readLine() == kShowRequest) emit showRequested();
+      }
+    });
+  }
+}
+
+}  // namespace velmora

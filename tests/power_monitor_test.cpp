@@ -1,0 +1,68 @@
+#include "app/power_monitor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusMessage>
+#include <QProcess>
+#include <QSignalSpy>
+
+namespace velmora {
+namespace {
+
+// A private message bus for the test, so that the login manager's signal can
+// be sent without touching the machine's system bus.
+class PrivateBus {
+ public:
+  PrivateBus() {
+    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1")});
+    if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000)) {
+      address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+  }
+  ~PrivateBus() {
+    daemon_.kill();
+    daemon_.waitForFinished(2000);
+  }
+  const QString& address() const { return address_; }
+
+ private:
+  QProcess daemon_;
+  QString address_;
+};
+
+TEST(PowerMonitor, SleepAndResumeSignalsReachTheDriver) {
+  PrivateBus bus;
+  ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+  QDBusConnection driverSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("driver"));
+  QDBusConnection logind = QDBusConnection::connectToBus(bus.address(), QStringLiteral("logind"));
+  ASSERT_TRUE(driverSide.isConnected());
+  ASSERT_TRUE(logind.isConnected());
+
+  PowerMonitor monitor(driverSide);
+  ASSERT_TRUE(monitor.listening());
+  QSignalSpy events(&monitor, &PowerMonitor::powerEvent);
+  for (bool sleeping : {true, false}) {
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                     QStringLiteral("org.freedesktop.login1.Manager"),
+                                                     QStringLiteral("PrepareForSleep"));
+    signal << sleeping;
+    ASSERT_TRUE(logind.send(signal));
+  }
+  while (events.count() < 2 && events.wait(3000)) {
+  }
+  ASSERT_EQ(events.count(), 2);
+  EXPECT_EQ(events.at(0).at(0).toBool(), true);
+  EXPECT_EQ(events.at(1).at(0).toBool(), false);
+
+  QDBusConnection::disconnectFromBus(QStringLiteral("driver"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
+}
+
+TEST(PowerMonitor, NoBusMeansNoNotifications) {
+  PowerMonitor monitor(QDBusConnection(QStringLiteral("never-connected")));
+  EXPECT_FALSE(monitor.listening());
+}
+
+}  // namespace
+}  // namespace velmora

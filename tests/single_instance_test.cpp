@@ -1,0 +1,56 @@
+#include "app/single_instance.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include "tests/test_support.h"
+
+namespace velmora {
+namespace {
+
+QString Folder(const testing::TempDir& dir) {
+  return QString::fromStdString(dir.path().string());
+}
+
+TEST(SingleInstance, ASecondStartAsksTheFirstToShowItsWindow) {
+  testing::TempDir dir;
+  SingleInstance first(QStringLiteral("CVelmoraApp"), Folder(dir));
+  ASSERT_TRUE(first.Acquire());
+  QSignalSpy shown(&first, &SingleInstance::showRequested);
+
+  SingleInstance second(QStringLiteral("CVelmoraApp"), Folder(dir));
+  EXPECT_FALSE(second.Acquire());
+  ASSERT_TRUE(shown.wait(2000));
+  EXPECT_EQ(shown.count(), 1);
+}
+
+TEST(SingleInstance, ALockLeftByADeadProcessIsTakenOver) {
+  testing::TempDir dir;
+  // A lock file as a crashed run leaves it: its process no longer exists.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  QFile stale(QString::fromStdString((dir / "CVelmoraApp.lock").string()));
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.write(QByteArray::number(child) + "\nvelmora\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  stale.close();
+
+  SingleInstance instance(QStringLiteral("CVelmoraApp"), Folder(dir));
+  EXPECT_TRUE(instance.Acquire());
+}
+
+TEST(SingleInstance, UsersWithDifferentFoldersDoNotMeet) {
+  testing::TempDir a, b;
+  SingleInstance first(QStringLiteral("CVelmoraApp"), Folder(a));
+  SingleInstance other(QStringLiteral("CVelmoraApp"), Folder(b));
+  EXPECT_TRUE(first.Acquire());
+  EXPECT_TRUE(other.Acquire());
+}
+
+}  // namespace
+}  // namespace velmora
