@@ -1,0 +1,218 @@
+#include "actions/action_executor.h"
+
+#include "actions/macro_player.h"
+#include "actions/virtual_keys.h"
+
+namespace velmora {
+namespace {
+
+// The pause between the letter's press and release of the Ctrl shortcuts:
+// some programs miss a shortcut whose keys come in the same instant.
+constexpr std::chrono::milliseconds kShortcutPause{20};
+
+constexpr uint8_t kLedOff = 3;
+constexpr uint8_t kLedDefault = 0;
+
+}  // namespace
+
+int32_t NextDpiLevel(int32_t action, int32_t dpiLevel, const std::array<bool, kDpiLevels>& enabled) {
+  const int start = LevelIndex(dpiLevel);
+  const auto on = [&](int level) { return enabled[static_cast<std::size_t>(level)]; };
+  switch (action) {
+    case kDpiDown:
+      for (int level = start - 1; level >= 0; --level) {
+        if (on(level)) return level;
+      }
+      break;
+    case kDpiUp:
+      for (int level = start + 1; level < kDpiLevels; ++level) {
+        if (on(level)) return level;
+      }
+      break;
+    case kDpiCycle:
+      for (int step = 1; step <= kDpiLevels; ++step) {
+        const int level = (start + step) % kDpiLevels;
+        if (on(level)) return level;
+      }
+      break;
+    default: break;
+  }
+  return dpiLevel;
+}
+
+int32_t NextSlot(int32_t currentSlot) {
+  return currentSlot >= kUserSlots || currentSlot < 1 ? 1 : currentSlot + 1;
+}
+
+ActionExecutor::ActionExecutor(Services services) : s_(services) {}
+
+ActionExecutor::~ActionExecutor() {
+  Stop();
+}
+
+void ActionExecutor::Start() {
+  if (thread_.joinable()) return;
+  stopping_.store(false);
+  thread_ = std::thread([this] { Run(); });
+}
+
+void ActionExecutor::Stop() {
+  if (!thread_.joinable()) return;
+  stopping_.store(true);
+  s_.flags.executorWake.fetch_add(1);
+  s_.flags.executorWake.notify_all();
+  { std::lock_guard lock(pauseMutex_); }
+  pauseWake_.notify_all();
+  thread_.join();
+}
+
+bool ActionExecutor::Pause(std::chrono::milliseconds duration) {
+  if (duration.count() <= 0) return !stopping_.load();
+  std::unique_lock lock(pauseMutex_);
+  return !pauseWake_.wait_for(lock, duration, [&] { return stopping_.load(); });
+}
+
+void ActionExecutor::Run() {
+  RuntimeFlags& flags = s_.flags;
+  while (!stopping_.load()) {
+    // Read before looking at pendingEvent: a press handed over after the
+    // look changes it, and the wait below then returns at once.
+    const uint32_t seen = flags.executorWake.load();
+    if (flags.pendingEvent.load()) {
+      Perform(flags.lastSignal.load());
+      // Only now, after the scan: a press recorded while it ran was either
+      // a stop request or dropped, never a second pending event.
+      flags.stopRequest.store(false);
+      flags.pendingEvent.store(false);
+      continue;
+    }
+    flags.executorWake.wait(seen);
+    wakeups_.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+void ActionExecutor::Perform(uint8_t signal) {
+  MouseConfig config;
+  AppliedState applied;
+  {
+    std::lock_guard lock(s_.config.mutex);
+    config = s_.config.state.config;
+    applied = s_.config.state.applied;
+  }
+  for (int n = 1; n <= kProgrammableButtons; ++n) {
+    if (MouseButtonIndex(n) + kSignalPressBase != signal) continue;
+    const auto i = static_cast<std::size_t>(n - 1);
+    PerformButton(n, config.buttonCodes[i], applied.dpiActions[i]);
+    return;  // mouse indices are unique
+  }
+}
+
+void ActionExecutor::PerformButton(int /*button*/, int32_t code, int32_t dpiAction) {
+  // The resolution action is the one set at the last apply, even when the
+  // button's code has been edited since.
+  if (dpiAction != kDpiNone) {
+    ChangeResolution(dpiAction);
+    return;
+  }
+  if (const auto macro = MacroIndexOf(code, kMaxMacros)) {
+    PlayMacro(*macro);
+    return;
+  }
+  // Results of the platform calls below are not looked at: a key event, a
+  // program or a lock that fails is not something the user is told about.
+  switch (PcActionOf(code)) {
+    case PcAction::kLedToggle: ToggleLed(); break;
+    case PcAction::kMute: s_.input.KeyEvent(kVkVolumeMute, 0, 0); break;  // no key-up by design
+    case PcAction::kCopy: Shortcut(kVkControl, kVkKeyC, true); break;
+    case PcAction::kPaste: Shortcut(kVkControl, kVkKeyV, true); break;
+    case PcAction::kSelectAll: Shortcut(kVkControl, kVkKeyA, true); break;
+    case PcAction::kUndo: Shortcut(kVkControl, kVkKeyZ, true); break;
+    case PcAction::kCloseWindow: Shortcut(kVkMenu, kVkF4, false); break;
+    case PcAction::kOpenComputer: s_.shell.OpenComputerFolder(); break;
+    case PcAction::kLockSession: s_.shell.LockSession(); break;
+    case PcAction::kCalculator: s_.shell.StartCalculator(); break;
+    case PcAction::kTerminal: s_.shell.StartTerminal(); break;
+    case PcAction::kNextSlot: NextSlotFunction(); break;
+    default: break;
+  }
+}
+
+void ActionExecutor::ChangeResolution(int32_t dpiAction) {
+  std::size_t level = 0;
+  uint8_t step = 0;
+  uint8_t led = 0;
+  int32_t slot = 0;
+  {
+    std::lock_guard lock(s_.config.mutex);
+    ConfigState& state = s_.config.state;
+    state.config.dpiLevel = NextDpiLevel(dpiAction, state.config.dpiLevel, state.config.dpiEnabled);
+    level = static_cast<std::size_t>(LevelIndex(state.config.dpiLevel));
+    step = state.applied.dpiStepsInEffect[level];
+    led = state.applied.ledInEffect;
+    slot = state.currentSlot;
+  }
+  // Sent and saved also when the level stayed: the press confirms it.
+  s_.link.Send(Command::kSetDpiLed, static_cast<uint8_t>(level), DpiLedArgument(step, led));
+  s_.notifier.Invalidate();
+  s_.store.SaveDpiLevel(s_.store.configFile(), slot);
+}
+
+void ActionExecutor::ToggleLed() {
+  std::size_t level = 0;
+  uint8_t step = 0;
+  uint8_t led = 0;
+  int32_t slot = 0;
+  {
+    std::lock_guard lock(s_.config.mutex);
+    ConfigState& state = s_.config.state;
+    led = state.config.ledStatus == kLedOff ? kLedDefault : kLedOff;
+    state.config.ledStatus = led;
+    state.applied.ledInEffect = led;
+    level = static_cast<std::size_t>(LevelIndex(state.config.dpiLevel));
+    step = state.applied.dpiStepsInEffect[level];
+    slot = state.currentSlot;
+  }
+  s_.link.Send(Command::kSetDpiLed, static_cast<uint8_t>(level), DpiLedArgument(step, led));
+  s_.notifier.Invalidate();
+  s_.store.SaveLedStatus(s_.store.configFile(), slot);
+}
+
+void ActionExecutor::Shortcut(uint8_t modifier, uint8_t key, bool pauseBetween) {
+  const uint8_t scan = VirtualKeyToScanCode(key);
+  s_.input.KeyEvent(modifier, 0, 0);
+  s_.input.KeyEvent(key, scan, 0);
+  // Even when the executor is stopping, the keys go up: none is left held.
+  if (pauseBetween) Pause(kShortcutPause);
+  s_.input.KeyEvent(key, scan, kKeyEventKeyUp);
+  s_.input.KeyEvent(modifier, 0, kKeyEventKeyUp);
+}
+
+void ActionExecutor::PlayMacro(int index) {
+  // A copy taken under the table's lock: an edit in the window while the
+  // macro plays changes the next playback, never this one.
+  const auto record = s_.macros.CopyRecord(index);
+  if (!record) return;  // the macro no longer exists: nothing to do
+  int32_t macroMode = 0;
+  {
+    std::lock_guard lock(s_.config.mutex);
+    macroMode = s_.config.state.config.macroMode;
+  }
+  MacroPlayer player(
+      s_.input, [this](std::chrono::milliseconds wait) { return Pause(wait); },
+      [this] { return s_.flags.stopRequest.load() || stopping_.load(); });
+  player.Play(*record, Repetitions(*record, macroMode));
+}
+
+void ActionExecutor::NextSlotFunction() {
+  int32_t slot = 0;
+  {
+    std::lock_guard lock(s_.config.mutex);
+    slot = NextSlot(s_.config.state.currentSlot);
+    s_.config.state.currentSlot = slot;
+  }
+  s_.store.Load(s_.store.configFile(), slot, false);
+  s_.applier.Apply();
+  s_.notifier.Invalidate();
+}
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+// Applying a configuration: the current MouseConfig goes into the mouse,
+// becomes the configuration in effect, is recorded in config.ini (CurConfig,
+// Config6 and the current slot), sets the system pointer speed, and starts
+// the first-click hand-over when some button became PC-side.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "config/config_store.h"
+#include "device/device_link.h"
+#include "device/handover.h"
+#include "device/window_notifier.h"
+#include "platform/pointer_speed.h"
+
+namespace velmora {
+
+// The device code sent for button n (1..6) holding functionCode. A code
+// without a device code of its own (7..10, 20, outside 0..52, only from an
+// edited file) keeps the button's own basic function where the mouse has
+// one (buttons 1..5: their mouse index), else 0; never the PC-side code.
+int ButtonDeviceCode(int button, int32_t functionCode);
+
+class ConfigApplier {
+ public:
+  ConfigApplier(SharedConfig& shared, ConfigStore& store, DeviceLink& link, RuntimeFlags& flags,
+                PointerSpeed& pointerSpeed, WindowNotifier& notifier);
+
+  // Runs on the window thread, or on the action executor's thread for the
+  // next-slot function. Two applies never overlap: the second waits, so the
+  // mouse never gets a mix of two configurations' reports. Holds no lock of
+  // SharedConfig while it writes files or sends reports.
+  void Apply();
+
+ private:
+  SharedConfig& shared_;
+  ConfigStore& store_;
+  DeviceLink& link_;
+  RuntimeFlags& flags_;
+  PointerSpeed& pointerSpeed_;
+  WindowNotifier& notifier_;
+  std::mutex applyMutex_;
+};
+
+}  // namespace velmora
