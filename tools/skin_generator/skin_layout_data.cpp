@@ -1,0 +1,230 @@
+// Where everything of the default skin sits. The window is 840 x 560: a title
+// bar, a sidebar with the page tabs and the five slots, the page's content
+// panel, and a bottom bar with the status line and the slot actions. The
+// frame (main buttons 0 to 16) is the same on every page.
+#include <string>
+
+#include "config/text_encoding.h"
+#include "tools/skin_generator/skin_design.h"
+#include "tools/skin_generator/skin_geometry.h"
+
+namespace velmora::skin::design {
+namespace {
+
+template <std::size_t N>
+void Put(std::array<SkinButton, N>& table, std::array<std::string, N>& labels, int index, std::string label,
+         int x, int y, int w, int h, std::string text = {}) {
+  table[static_cast<std::size_t>(index)] = SkinButton{x, y, w, h, std::move(text)};
+  labels[static_cast<std::size_t>(index)] = std::move(label);
+}
+
+struct Labels {
+  std::array<std::string, kMainButtonCount> main;
+  std::array<std::string, kColorButtonCount> color;
+  std::array<std::string, kAdvancedButtonCount> advanced;
+  std::array<std::string, kWarningButtonCount> warning;
+};
+
+const char* const kFunctionNames[kFunctionNameCount] = {
+    "",
+    // Main menu rows 1 to 10; rows 7 to 10 open the sub-menus.
+    "左键", "右键", "中键", "前进", "后退", "DPI循环", "鼠标功能", "多媒体", "宏", "快捷功能",
+    // Row 7: the mouse's own functions, then the computer-side DPI and light.
+    "双击", "三连击", "左键连发", "向左滚动", "向右滚动", "禁用按键", "DPI+", "DPI-", "灯光开关", "未定义",
+    // Row 8: the mouse's own media keys, then mute.
+    "音量+", "音量-", "播放/暂停", "上一曲", "下一曲", "静音", "未定义", "未定义", "未定义", "未定义",
+    // Row 10: shortcuts performed on the computer.
+    "复制", "粘贴", "全选", "撤销", "关闭窗口", "我的电脑", "锁定电脑", "计算器", "命令提示符", "切换配置",
+    // Macro codes show the macro's own name; these are never seen in use.
+    "宏1", "宏2", "宏3", "宏4", "宏5", "宏6", "宏7", "宏8", "宏9", "宏10", "宏11", "宏12", "未定义",
+    "未定义"};
+
+void Build(SkinLayout& layout, Labels& labels) {
+  auto& m = layout.mainButtons;
+  auto& ml = labels.main;
+  // Frame. Title bar buttons carry icons, no text.
+  Put(m, ml, 12, "Minimise", kMinimise.x, kMinimise.y, kMinimise.w, kMinimise.h);
+  Put(m, ml, 13, "ToTray", kToTray.x, kToTray.y, kToTray.w, kToTray.h);
+  const char* const tabs[] = {"基本设置", "高级设置", "灯光设置"};
+  const char* const tabLabels[] = {"TabMain", "TabAdvanced", "TabColor"};
+  for (int t = 0; t < 3; ++t) {
+    const Box b = TabBox(t);
+    Put(m, ml, 9 + t, tabLabels[t], b.x, b.y, b.w, b.h, tabs[t]);
+  }
+  for (int s = 0; s < 5; ++s) {
+    const Box b = SlotBox(s);
+    Put(m, ml, 4 + s, "Slot" + std::to_string(s + 1), b.x, b.y, b.w, b.h, "配置 " + std::to_string(s + 1));
+  }
+  Put(m, ml, 14, "ImportSettings", kImport.x, kImport.y, kImport.w, kImport.h, "导入");
+  Put(m, ml, 15, "ExportSettings", kExport.x, kExport.y, kExport.w, kExport.h, "导出");
+  Put(m, ml, 1, "Status", kStatus.x, kStatus.y, kStatus.w, kStatus.h);
+  Put(m, ml, 16, "Reset", kReset.x, kReset.y, kReset.w, kReset.h, "恢复默认");
+  Put(m, ml, 0, "Save", kSave.x, kSave.y, kSave.w, kSave.h, "保存");
+  Put(m, ml, 3, "Apply", kApply.x, kApply.y, kApply.w, kApply.h, "应用");
+  Put(m, ml, 2, "Cancel", kCancel.x, kCancel.y, kCancel.w, kCancel.h, "取消");
+
+  // Main page: function fields, headings, wheel, levels and sliders.
+  Put(m, ml, 35, "KeysHeading", kKeysHeading.x, kKeysHeading.y, kKeysHeading.w, kKeysHeading.h, "按键功能");
+  for (int k = 0; k < 6; ++k) {
+    const Box b = FunctionField(k);
+    Put(m, ml, 17 + k, "Button" + std::to_string(k + 1), b.x, b.y, b.w, b.h);
+    const Box marker = ClickMarker(k);
+    Put(m, ml, 69 + k, "ClickMarker" + std::to_string(k + 1), marker.x, marker.y, marker.w, marker.h);
+  }
+  Put(m, ml, 31, "WheelHeading", kWheelHeading.x, kWheelHeading.y, kWheelHeading.w, kWheelHeading.h,
+      "滚轮方向");
+  Put(m, ml, 32, "WheelNormal", kWheel0.x, kWheel0.y, kWheel0.w, kWheel0.h, "标准");
+  Put(m, ml, 33, "WheelReversed", kWheel1.x, kWheel1.y, kWheel1.w, kWheel1.h, "反向");
+  Put(m, ml, 36, "DpiHeading", kDpiHeading.x, kDpiHeading.y, kDpiHeading.w, kDpiHeading.h, "DPI 设置");
+  for (int level = 0; level < 4; ++level) {
+    const std::string n = std::to_string(level + 1);
+    const Box box = LevelBox(level);
+    Put(m, ml, 27 + level, "LevelOn" + n, box.x, box.y, box.w, box.h);
+    const Box select = LevelSelect(level);
+    Put(m, ml, 41 + level, "LevelSelect" + n, select.x, select.y, select.w, select.h);
+    // The current-level marker is the select button drawn pressed.
+    Put(m, ml, 65 + level, "CurrentLevel" + n, select.x, select.y, select.w, select.h);
+    for (int step = 0; step < 5; ++step) {
+      const Box stop = SliderStop(level, step);
+      Put(m, ml, 45 + 5 * level + step, "Level" + n + "Step" + std::to_string(step), stop.x, stop.y, stop.w,
+          stop.h);
+    }
+  }
+  for (int unused : {23, 24, 25, 26, 34, 37, 38, 39, 40, 75, 76, 77, 78, 79}) {
+    ml[static_cast<std::size_t>(unused)] = "Unused";
+  }
+
+  for (int code = 0; code < kFunctionNameCount; ++code) {
+    layout.functionNames[static_cast<std::size_t>(code)] = kFunctionNames[code];
+  }
+
+  // Color page.
+  auto& c = layout.colorButtons;
+  auto& cl = labels.color;
+  const char* const modes[] = {"慢速循环", "快速循环", "常亮", "关闭"};
+  for (int mode = 0; mode < 4; ++mode) {
+    const Box b = LedMode(mode);
+    Put(c, cl, mode, "LedMode" + std::to_string(mode), b.x, b.y, b.w, b.h, modes[mode]);
+  }
+  cl[4] = "Unused";
+  Put(c, cl, 5, "ModeHeading", kModeHeading.x, kModeHeading.y, kModeHeading.w, kModeHeading.h, "灯光模式");
+  Put(c, cl, 6, "DpiHeading", kDpiValueHeading.x, kDpiValueHeading.y, kDpiValueHeading.w, kDpiValueHeading.h,
+      "当前分辨率");
+  Put(c, cl, 7, "PreviewHeading", kPreviewHeading.x, kPreviewHeading.y, kPreviewHeading.w, kPreviewHeading.h,
+      "灯光预览");
+  Put(c, cl, 8, "PreviewNote", kPreviewNote.x, kPreviewNote.y, kPreviewNote.w, kPreviewNote.h,
+      "预览显示已应用的模式");
+  Put(c, cl, 9, "DpiValue", kDpiValue.x, kDpiValue.y, kDpiValue.w, kDpiValue.h);
+  Put(c, cl, 10, "DpiUnit", kDpiUnit.x, kDpiUnit.y, kDpiUnit.w, kDpiUnit.h, "DPI");
+  Put(c, cl, 11, "Preview", kPreview.x, kPreview.y, kPreview.w, kPreview.h);
+
+  // Advanced page.
+  auto& a = layout.advancedButtons;
+  auto& al = labels.advanced;
+  Put(a, al, 0, "ImportMacros", kMacroImport.x, kMacroImport.y, kMacroImport.w, kMacroImport.h, "导入");
+  Put(a, al, 1, "ExportMacros", kMacroExport.x, kMacroExport.y, kMacroExport.w, kMacroExport.h, "导出");
+  Put(a, al, 2, "AddMacro", kMacroAdd.x, kMacroAdd.y, kMacroAdd.w, kMacroAdd.h, "添加");
+  Put(a, al, 3, "DeleteMacro", kMacroDelete.x, kMacroDelete.y, kMacroDelete.w, kMacroDelete.h, "删除");
+  Put(a, al, 4, "Record", kRecord.x, kRecord.y, kRecord.w, kRecord.h, "录制");
+  Put(a, al, 5, "SaveCount", kSaveCount.x, kSaveCount.y, kSaveCount.w, kSaveCount.h, "保存");
+  Put(a, al, 6, "RepeatMode", kRepeatMode.x, kRepeatMode.y, kRepeatMode.w, kRepeatMode.h, "按次数循环");
+  Put(a, al, 7, "MacroMode", kMacroMode.x, kMacroMode.y, kMacroMode.w, kMacroMode.h, "按住连发");
+  const char* const speeds[] = {"慢", "中", "快"};
+  for (int s = 0; s < 3; ++s) {
+    const Box b = SpeedBox(s);
+    Put(a, al, 8 + s, "PointerSpeed" + std::to_string(8 + s), b.x, b.y, b.w, b.h, speeds[s]);
+  }
+  al[11] = "Unused";
+  Put(a, al, 12, "ListHeading", kListHeading.x, kListHeading.y, kListHeading.w, kListHeading.h, "宏列表");
+  Put(a, al, 13, "NameHeading", kNameHeading.x, kNameHeading.y, kNameHeading.w, kNameHeading.h, "宏名称");
+  Put(a, al, 14, "PressCount", kPressCount.x, kPressCount.y, kPressCount.w, kPressCount.h);
+  Put(a, al, 15, "ReleaseCount", kReleaseCount.x, kReleaseCount.y, kReleaseCount.w, kReleaseCount.h);
+  Put(a, al, 16, "EventsHeading", kEventsHeading.x, kEventsHeading.y, kEventsHeading.w, kEventsHeading.h,
+      "事件列表");
+  Put(a, al, 17, "RepeatHeading", kRepeatHeading.x, kRepeatHeading.y, kRepeatHeading.w, kRepeatHeading.h,
+      "循环次数");
+  Put(a, al, 18, "ModeHeading", kMacroModeHeading.x, kMacroModeHeading.y, kMacroModeHeading.w,
+      kMacroModeHeading.h, "宏按键模式");
+  Put(a, al, 19, "SpeedHeading", kSpeedHeading.x, kSpeedHeading.y, kSpeedHeading.w, kSpeedHeading.h,
+      "指针速度");
+  layout.repeatCountRect = kRepeatCountRect;
+  layout.macroNameRect = kMacroNameRect;
+  layout.macroListRect = kMacroListRect;
+  layout.eventListRect = kEventListRect;
+
+  // Warning window.
+  auto& w = layout.warningButtons;
+  auto& wl = labels.warning;
+  Put(w, wl, 0, "GoOn", kWarnGoOn.x, kWarnGoOn.y, kWarnGoOn.w, kWarnGoOn.h, "继续");
+  Put(w, wl, 1, "Cancel", kWarnCancel.x, kWarnCancel.y, kWarnCancel.w, kWarnCancel.h, "取消");
+  Put(w, wl, 2, "Message", kWarnMessage.x, kWarnMessage.y, kWarnMessage.w, kWarnMessage.h,
+      "此更改将使鼠标失去左键功能，是否继续？");
+
+  layout.windowWidth = kWindowWidth;
+  layout.windowHeight = kWindowHeight;
+}
+
+std::string ButtonLine(int key, const std::string& label, const SkinButton& b) {
+  return std::to_string(key) + "=" + (label.empty() ? "Unused" : label) + "," + std::to_string(b.x) + "," +
+         std::to_string(b.y) + "," + std::to_string(b.width) + "," + std::to_string(b.height) + "," + b.text +
+         ",";
+}
+
+std::string CornerLine(int key, const std::string& label, const CornerRect& r) {
+  return std::to_string(key) + "=" + label + "," + std::to_string(r.left) + "," + std::to_string(r.top) +
+         "," + std::to_string(r.right) + "," + std::to_string(r.bottom) + ",,";
+}
+
+template <std::size_t N>
+void ButtonSection(std::string& out, const std::array<SkinButton, N>& table,
+                   const std::array<std::string, N>& labels) {
+  out += "[BUTTONPOS]\r\n";
+  for (std::size_t i = 0; i < N; ++i) out += ButtonLine(static_cast<int>(i), labels[i], table[i]) + "\r\n";
+}
+
+std::string Utf16File(const std::string& utf8) {
+  const auto units = text::DecodeUtf8(utf8);
+  return "\xFF\xFE" + text::EncodeUtf16Le(units.value_or(std::u16string{}));
+}
+
+}  // namespace
+
+SkinLayout DefaultLayout() {
+  SkinLayout layout;
+  Labels labels;
+  Build(layout, labels);
+  return layout;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFiles(const SkinLayout& layout) {
+  SkinLayout unused;
+  Labels labels;
+  Build(unused, labels);
+
+  std::string main = "; Default skin of the Velmora driver, main page and frame.\r\n";
+  ButtonSection(main, layout.mainButtons, labels.main);
+  main += "\r\n[FUN_STRING]\r\n";
+  for (int code = 1; code < kFunctionNameCount; ++code) {
+    main += std::to_string(code) + "=" + layout.functionNames[static_cast<std::size_t>(code)] + "\r\n";
+  }
+
+  std::string color = "; Default skin of the Velmora driver, color page.\r\n";
+  ButtonSection(color, layout.colorButtons, labels.color);
+
+  std::string advance = "; Default skin of the Velmora driver, advanced page.\r\n";
+  ButtonSection(advance, layout.advancedButtons, labels.advanced);
+  advance += "\r\n[EDIT]\r\n" + CornerLine(kEditKeyRepeatCount, "RepeatCount", layout.repeatCountRect) +
+             "\r\n" + CornerLine(kEditKeyMacroName, "MacroName", layout.macroNameRect) + "\r\n";
+  advance += "\r\n[MACRODISPLAY]\r\n" + CornerLine(kDisplayKeyMacroList, "MacroList", layout.macroListRect) +
+             "\r\n" + CornerLine(kDisplayKeyEventList, "EventList", layout.eventListRect) + "\r\n";
+
+  std::string warning = "; Default skin of the Velmora driver, left-click warning.\r\n";
+  ButtonSection(warning, layout.warningButtons, labels.warning);
+
+  return {{std::string(files::kMainIni), Utf16File(main)},
+          {std::string(files::kColorIni), Utf16File(color)},
+          {std::string(files::kAdvanceIni), Utf16File(advance)},
+          {std::string(files::kWarningIni), Utf16File(warning)}};
+}
+
+}  // namespace velmora::skin::design
