@@ -1,0 +1,86 @@
+// The desktop actions on Linux: each is a chain of commands that Linux
+// desktops provide, and the first whose program is installed is started,
+// detached, with an argument vector (no shell).
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/shell_launcher.h"
+
+namespace velmora {
+
+// What the launcher takes from the environment, read once when it is made.
+struct ShellEnvironment {
+  std::string path;  // the PATH variable; unset gives /usr/local/bin:/usr/bin:/bin
+  std::string home;  // the HOME variable; empty when unset
+
+  static ShellEnvironment FromProcess();
+};
+
+// One way of performing an action: argv[0] is a program name looked up on
+// PATH, the rest its arguments.
+struct ShellCommand {
+  std::vector<std::string> argv;
+};
+
+// The chains, in order of preference.
+// The computer/drives view of the file managers that have one, else the home
+// folder (nothing of the home folder when `home` is empty).
+std::vector<ShellCommand> ComputerFolderCommands(const std::string& home);
+std::vector<ShellCommand> LockSessionCommands();
+std::vector<ShellCommand> CalculatorCommands();
+std::vector<ShellCommand> TerminalCommands();
+
+// The absolute path of the executable regular file `name` in the first folder
+// of `pathVariable` that has one. Empty and relative folders are skipped, so
+// that nothing is ever started from the current folder; a name with a slash
+// is never looked up.
+std::optional<std::string> FindOnPath(std::string_view name, std::string_view pathVariable);
+
+// A command with its program found: `program` is what is executed, `argv` is
+// passed to it unchanged.
+struct ResolvedCommand {
+  std::string program;
+  std::vector<std::string> argv;
+};
+
+// The first command of `chain` whose program FindOnPath finds.
+std::optional<ResolvedCommand> ResolveCommand(const std::vector<ShellCommand>& chain,
+                                              std::string_view pathVariable);
+
+// Starts `program` with `argv` and the process's environment, detached: in a
+// session of its own, standard input from /dev/null, no descriptor of ours
+// beyond standard output and error, and reaped by a thread of its own when it
+// ends, so no zombie stays. Returns the child's pid, or -1 when it could not
+// be started. Any thread.
+pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& argv);
+
+class PosixShellLauncher final : public ShellLauncher {
+ public:
+  using SpawnFunction = std::function<void(const std::string& program, const std::vector<std::string>& argv)>;
+
+  // `spawn` starts a resolved command; the default is SpawnDetached.
+  explicit PosixShellLauncher(ShellEnvironment environment = ShellEnvironment::FromProcess(),
+                              SpawnFunction spawn = {});
+
+  // Action executor's thread. Each resolves its chain and starts the first
+  // installed command; nothing happens when none is installed.
+  void OpenComputerFolder() override;
+  void LockSession() override;
+  void StartCalculator() override;
+  void StartTerminal() override;
+
+ private:
+  void Launch(const std::vector<ShellCommand>& chain);
+
+  const ShellEnvironment environment_;
+  const SpawnFunction spawn_;
+};
+
+}  // namespace velmora

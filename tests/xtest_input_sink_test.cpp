@@ -1,0 +1,195 @@
+// Runs on an Xvfb server of its own (see platform.cmake). The test is a
+// second client: it owns a focused window and reads what the sink's events
+// become there.
+#include "platform/linux/xtest_input_sink.h"
+
+// Before the X headers, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
+#include <X11/XF86keysym.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+struct Seen {
+  int type;
+  unsigned int code;  // keycode or button
+  bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& seen) {
+  return out << "{type " << seen.type << ", code " << seen.code << "}";
+}
+
+class XTestInputSinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr) << "no X display; run through ctest (xvfb-run)";
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 200, 0, 0, 0);
+    XSelectInput(display_, window_,
+                 KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+    XMapWindow(display_, window_);
+    XEvent event;
+    do {
+      XNextEvent(display_, &event);
+    } while (event.type != MapNotify);
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XWarpPointer(display_, None, window_, 0, 0, 0, 0, 100, 100);
+    XSync(display_, False);
+    sink_ = XTestInputSink::Open();
+    ASSERT_NE(sink_, nullptr);
+  }
+
+  void TearDown() override {
+    sink_.reset();
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+
+  unsigned int Key(unsigned long keysym) const { return XKeysymToKeycode(display_, keysym); }
+
+  // The next key or button event at the window, waiting up to `timeoutMs`.
+  std::optional<Seen> Next(int timeoutMs = 5000) {
+    for (;;) {
+      if (XPending(display_) == 0) {
+        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+        if (poll(&fd, 1, timeoutMs) <= 0) return std::nullopt;
+        continue;
+      }
+      XEvent event;
+      XNextEvent(display_, &event);
+      switch (event.type) {
+        case KeyPress:
+        case KeyRelease: lastState_ = event.xkey.state; return Seen{event.type, event.xkey.keycode};
+        case ButtonPress:
+        case ButtonRelease: return Seen{event.type, event.xbutton.button};
+        default: break;
+      }
+    }
+  }
+
+  std::vector<Seen> NextN(std::size_t n) {
+    std::vector<Seen> seen;
+    while (seen.size() < n) {
+      std::optional<Seen> event = Next();
+      if (!event) break;
+      seen.push_back(*event);
+    }
+    return seen;
+  }
+
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  unsigned int lastState_ = 0;
+  std::unique_ptr<XTestInputSink> sink_;
+};
+
+TEST_F(XTestInputSinkTest, CtrlCArrivesAsControlAndC) {
+  // What the executor sends for Ctrl+C: Ctrl with scan 0, C with its own.
+  sink_->KeyEvent(0x11, 0, 0);
+  sink_->KeyEvent(0x43, 0x2E, 0);
+  ASSERT_EQ(Next(), (Seen{KeyPress, Key(XK_Control_L)}));
+  ASSERT_EQ(Next(), (Seen{KeyPress, Key(XK_c)}));
+  EXPECT_TRUE(lastState_ & ControlMask) << "C must arrive with Ctrl held";
+  sink_->KeyEvent(0x43, 0x2E, kKeyEventKeyUp);
+  sink_->KeyEvent(0x11, 0, kKeyEventKeyUp);
+  EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyRelease, Key(XK_c)}, {KeyRelease, Key(XK_Control_L)}}));
+}
+
+TEST_F(XTestInputSinkTest, MacroSequenceArrivesInOrderWithLeftAndRightShiftApart) {
+  ASSERT_NE(Key(XK_Shift_L), Key(XK_Shift_R));
+  struct Step {
+    uint8_t vk;
+    uint32_t flags;
+    unsigned long keysym;
+  };
+  // A recorded macro: Shift+A with the left Shift, Shift+1 with the right one
+  // (sent extended, as the executor sends 0xA1), Home (extended), keypad 5,
+  // a semicolon, F4, volume mute, and keys the server has no key for.
+  const std::vector<Step> steps = {
+      {0xA0, 0, XK_Shift_L},
+      {0x41, 0, XK_a},
+      {0x41, kKeyEventKeyUp, XK_a},
+      {0xA0, kKeyEventKeyUp, XK_Shift_L},
+      {0xA1, kKeyEventExtended, XK_Shift_R},
+      {0x31, 0, XK_1},
+      {0x31, kKeyEventKeyUp, XK_1},
+      {0xA1, kKeyEventExtended | kKeyEventKeyUp, XK_Shift_R},
+      {0x00, 0, NoSymbol},  // no key at all
+      {0x87, 0, NoSymbol},  // F24: Xvfb's keymap has no key for it
+      {0x24, kKeyEventExtended, XK_Home},
+      {0x24, kKeyEventExtended | kKeyEventKeyUp, XK_Home},
+      {0x65, 0, XK_KP_5},
+      {0x65, kKeyEventKeyUp, XK_KP_5},
+      {0xBA, 0, XK_semicolon},
+      {0xBA, kKeyEventKeyUp, XK_semicolon},
+      {0x73, 0, XK_F4},
+      {0x73, kKeyEventKeyUp, XK_F4},
+      {0xAD, 0, XF86XK_AudioMute},
+  };
+  std::vector<Seen> expected;
+  for (const Step& step : steps) {
+    sink_->KeyEvent(step.vk, 0, step.flags);
+    if (step.keysym == NoSymbol) continue;
+    ASSERT_NE(Key(step.keysym), 0u) << "keysym " << step.keysym << " missing from the test server's keymap";
+    expected.push_back({(step.flags & kKeyEventKeyUp) ? KeyRelease : KeyPress, Key(step.keysym)});
+  }
+  EXPECT_EQ(NextN(expected.size()), expected);
+  EXPECT_EQ(Next(300), std::nullopt) << "an event more than the macro sent";
+}
+
+TEST_F(XTestInputSinkTest, MouseButtonsArriveAsButtonEvents) {
+  sink_->MouseButton(MouseButtonEvent::kLeftDown);
+  sink_->MouseButton(MouseButtonEvent::kLeftUp);
+  sink_->MouseButton(MouseButtonEvent::kRightDown);
+  sink_->MouseButton(MouseButtonEvent::kRightUp);
+  sink_->MouseButton(MouseButtonEvent::kMiddleDown);
+  sink_->MouseButton(MouseButtonEvent::kMiddleUp);
+  sink_->MouseButton(static_cast<MouseButtonEvent>(0x80));  // not a button event: nothing
+  const std::vector<Seen> expected = {{ButtonPress, 1},   {ButtonRelease, 1}, {ButtonPress, 3},
+                                      {ButtonRelease, 3}, {ButtonPress, 2},   {ButtonRelease, 2}};
+  EXPECT_EQ(NextN(expected.size()), expected);
+  EXPECT_EQ(Next(300), std::nullopt);
+}
+
+// The executor and the user-interface thread (the Alt releases of the close
+// sequence) may send at the same time; every event must still go out whole.
+TEST_F(XTestInputSinkTest, EventsFromTwoThreadsAllArrive) {
+  constexpr int kPresses = 100;
+  auto type = [this](uint8_t vk) {
+    for (int i = 0; i < kPresses; ++i) {
+      sink_->KeyEvent(vk, 0, 0);
+      sink_->KeyEvent(vk, 0, kKeyEventKeyUp);
+    }
+  };
+  std::thread a(type, 0x41);
+  std::thread b(type, 0x42);
+  a.join();
+  b.join();
+  const std::vector<Seen> seen = NextN(4 * kPresses);
+  ASSERT_EQ(seen.size(), 4u * kPresses);
+  int perKey[2][2] = {};
+  for (const Seen& s : seen) {
+    ASSERT_TRUE(s.code == Key(XK_a) || s.code == Key(XK_b));
+    ++perKey[s.code == Key(XK_b)][s.type == KeyRelease];
+  }
+  EXPECT_EQ(perKey[0][0], kPresses);
+  EXPECT_EQ(perKey[0][1], kPresses);
+  EXPECT_EQ(perKey[1][0], kPresses);
+  EXPECT_EQ(perKey[1][1], kPresses);
+}
+
+TEST(XTestInputSinkOpenTest, NoDisplayGivesNoSink) {
+  EXPECT_EQ(XTestInputSink::Open(":65000"), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
