@@ -84,6 +84,7 @@ void ActionExecutor::Run() {
       // a stop request or dropped, never a second pending event.
       flags.stopRequest.store(false);
       flags.pendingEvent.store(false);
+      pressesHandled_.fetch_add(1);
       continue;
     }
     flags.executorWake.wait(seen);

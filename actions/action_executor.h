@@ -66,6 +66,10 @@ class ActionExecutor {
   // Times the thread woke up so far (idle waits that ended).
   uint64_t wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
 
+  // Presses taken over and finished so far (counted after the hand-over
+  // values were cleared).
+  uint64_t pressesHandled() const { return pressesHandled_.load(); }
+
  private:
   void Run();
   // The function of the button whose mouse index plus 0xF0 is signal.
@@ -82,6 +86,7 @@ class ActionExecutor {
   Services s_;
   std::atomic<bool> stopping_{false};
   std::atomic<uint64_t> wakeups_{0};
+  std::atomic<uint64_t> pressesHandled_{0};
   std::mutex pauseMutex_;
   std::condition_variable pauseWake_;
   std::thread thread_;

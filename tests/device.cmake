@@ -1,0 +1,11 @@
+# Device link, apply, the action executor and the simulated mouse.
+velmora_add_test(command_report_test LABEL unit SOURCES command_report_test.cpp LIBS velmora_device velmora_sim)
+velmora_add_test(report_descriptor_test LABEL unit SOURCES report_descriptor_test.cpp LIBS velmora_device velmora_sim)
+velmora_add_test(find_mouse_test LABEL unit SOURCES find_mouse_test.cpp LIBS velmora_device)
+velmora_add_test(simulated_mouse_test LABEL unit SOURCES simulated_mouse_test.cpp LIBS velmora_sim)
+velmora_add_test(input_listener_test LABEL unit SOURCES input_listener_test.cpp LIBS velmora_device velmora_sim)
+velmora_add_test(virtual_keys_test LABEL unit SOURCES virtual_keys_test.cpp LIBS velmora_actions)
+velmora_add_test(apply_test LABEL unit SOURCES apply_test.cpp
+  LIBS velmora_actions velmora_sim velmora_test_support)
+velmora_add_test(action_executor_test LABEL unit SOURCES action_executor_test.cpp
+  LIBS velmora_actions velmora_sim velmora_test_support)
