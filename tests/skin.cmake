@@ -6,3 +6,7 @@ if(NOT VELMORA_CORE_ONLY)
   # must set up the offscreen Qt platform before any test.
   velmora_add_test(skin_images_test LABEL gui SOURCES skin_images_test.cpp LIBS velmora_skin velmora_test_support)
 endif()
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(shipped_skin_test LABEL gui SOURCES shipped_skin_test.cpp
+    LIBS velmora_skin_design velmora_test_support)
+endif()
