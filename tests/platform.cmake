@@ -10,7 +10,7 @@ if(NOT VELMORA_CORE_ONLY)
     SOURCES x11_key_map_test.cpp LIBS velmora_platform PkgConfig::VELMORA_X11)
 
   # This file is included into the tests' scope: the executor is set for the
-  # two targets below only.
+  # targets below only.
   if(DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     set(velmora_saved_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
   endif()
@@ -19,6 +19,8 @@ if(NOT VELMORA_CORE_ONLY)
     SOURCES xtest_input_sink_test.cpp LIBS velmora_platform PkgConfig::VELMORA_X11)
   velmora_add_test(x11_pointer_speed_test LABEL x11
     SOURCES x11_pointer_speed_test.cpp LIBS velmora_platform PkgConfig::VELMORA_X11)
+  velmora_add_test(platform_bindings_test LABEL x11
+    SOURCES platform_bindings_test.cpp LIBS velmora_platform)
   if(DEFINED velmora_saved_emulator)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${velmora_saved_emulator}")
     unset(velmora_saved_emulator)
