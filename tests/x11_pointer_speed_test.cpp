@@ -1,15 +1,19 @@
 // Runs on an Xvfb server of its own (see platform.cmake), which starts with
 // the X server's default pointer control. Xvfb's devices have no libinput
-// property, so the X part covers the core pointer control; the libinput
-// mapping is covered as a table.
+// driver; the test gives one of them the driver's "libinput Accel Speed"
+// property to see it set and read.
 #include "platform/linux/x11_pointer_speed.h"
 
 // Before the X headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#if VELMORA_TEST_WITH_XI
+#include <X11/extensions/XInput2.h>
+#endif
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <tuple>
 
@@ -123,6 +127,72 @@ TEST_F(X11PointerSpeedTest, AnAccelerationSetByAnotherClientReadsAsTheDefault) {
   XSync(display_, False);
   EXPECT_EQ(speed_->Read(), 10);
 }
+
+#if VELMORA_TEST_WITH_XI
+
+class LibinputPropertyTest : public X11PointerSpeedTest {
+ protected:
+  void SetUp() override {
+    X11PointerSpeedTest::SetUp();
+    int major = 2;
+    int minor = 0;
+    ASSERT_EQ(XIQueryVersion(display_, &major, &minor), Success);
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+    for (int i = 0; i < count && device_ < 0; ++i) {
+      if (devices[i].use == XISlavePointer) device_ = devices[i].deviceid;
+    }
+    XIFreeDeviceInfo(devices);
+    ASSERT_GE(device_, 0);
+    property_ = XInternAtom(display_, "libinput Accel Speed", False);
+    floatType_ = XInternAtom(display_, "FLOAT", False);
+    Write(0.0f);
+  }
+
+  void Write(float value) {
+    unsigned char data[sizeof value];
+    std::memcpy(data, &value, sizeof value);
+    XIChangeProperty(display_, device_, property_, floatType_, 32, XIPropModeReplace, data, 1);
+    XSync(display_, False);
+  }
+
+  std::optional<float> Value() {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::optional<float> value;
+    if (XIGetProperty(display_, device_, property_, 0, 1, False, floatType_, &type, &format, &items, &after,
+                      &data) == Success &&
+        format == 32 && items == 1) {
+      float v = 0;
+      std::memcpy(&v, data, sizeof v);
+      value = v;
+    }
+    if (data != nullptr) XFree(data);
+    return value;
+  }
+
+  int device_ = -1;
+  Atom property_ = None;
+  Atom floatType_ = None;
+};
+
+TEST_F(LibinputPropertyTest, IsSetAndPreferredWhereADeviceHasIt) {
+  ASSERT_TRUE(speed_->Set(7));
+  EXPECT_EQ(Value(), -0.3f);
+  EXPECT_EQ(Control(), std::make_tuple(20, 32, 0));  // the core control as well
+  EXPECT_EQ(speed_->Read(), 7);
+  // The desktop changes libinput's speed: that is the one in effect.
+  Write(0.5f);
+  EXPECT_EQ(speed_->Read(), 15);
+  ASSERT_TRUE(speed_->Set(10));
+  EXPECT_EQ(Value(), 0.0f);
+  EXPECT_EQ(Control(), defaults_);
+}
+
+#endif
 
 TEST(X11PointerSpeedOpenTest, NoDisplayGivesNoBinding) {
   EXPECT_EQ(X11PointerSpeed::Open(":65000"), nullptr);
