@@ -59,8 +59,9 @@ ReadResult HidapiDevice::ReadInput(std::span<uint8_t> buffer) {
     std::fill(buffer.begin() + n, buffer.end(), uint8_t{0});
     return ReadResult::kReport;
   }
-  // hidraw reports a hang-up of the node as a poll error; once udev has
-  // removed the node the mouse is gone for good.
+  // A blocking hidraw read of a removed mouse fails with EIO, and the node
+  // leaves /dev right after; hidapi's own poll path says "disconnected".
+  // Until the node has gone, the failure counts as a passing one.
   const std::string why = Narrow(hid_error(reader_));
   if (why.find("disconnected") != std::string::npos || !std::filesystem::exists(readerPath_)) {
     return ReadResult::kGone;
