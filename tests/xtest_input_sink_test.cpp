@@ -11,6 +11,8 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -158,6 +160,37 @@ TEST_F(XTestInputSinkTest, MouseButtonsArriveAsButtonEvents) {
                                       {ButtonRelease, 3}, {ButtonPress, 2},   {ButtonRelease, 2}};
   EXPECT_EQ(NextN(expected.size()), expected);
   EXPECT_EQ(Next(300), std::nullopt);
+}
+
+// A keymap change (a layout switch, xmodmap) moves keysyms to other keys; the
+// sink must look keys up in the keymap in force, not the one it first saw.
+TEST_F(XTestInputSinkTest, FollowsAKeymapChange) {
+  ASSERT_EQ(Key(XK_F13), 0u) << "the test needs a keysym Xvfb's keymap lacks";
+  int minKeycode = 0;
+  int maxKeycode = 0;
+  XDisplayKeycodes(display_, &minKeycode, &maxKeycode);
+  int perKeycode = 0;
+  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1,
+                                    &perKeycode);
+  unsigned int spare = 0;
+  for (int keycode = maxKeycode; keycode >= minKeycode && spare == 0; --keycode) {
+    const KeySym* syms = map + (keycode - minKeycode) * perKeycode;
+    if (std::all_of(syms, syms + perKeycode, [](KeySym sym) { return sym == NoSymbol; })) spare = keycode;
+  }
+  XFree(map);
+  ASSERT_NE(spare, 0u);
+
+  sink_->KeyEvent(0x7C, 0, 0);  // F13 before the change: no key, nothing sent
+  sink_->KeyEvent(0x7C, 0, kKeyEventKeyUp);
+  KeySym f13 = XK_F13;
+  XChangeKeyboardMapping(display_, static_cast<int>(spare), 1, &f13, 1);
+  XSync(display_, False);
+  // The server writes the MappingNotify to each client in turn: let it reach
+  // the sink's connection before the sink looks the key up.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  sink_->KeyEvent(0x7C, 0, 0);
+  sink_->KeyEvent(0x7C, 0, kKeyEventKeyUp);
+  EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyPress, spare}, {KeyRelease, spare}}));
 }
 
 // The executor and the user-interface thread (the Alt releases of the close
