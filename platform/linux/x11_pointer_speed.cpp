@@ -25,6 +25,8 @@ constexpr int kMultiplierDenominator = 32;
 // scale.
 constexpr int kServerAcceleration = 2;
 constexpr int kUseDefault = -1;
+// libinput's range -1..1 covers ten speeds each way from 10.
+constexpr float kSpeedsPerLibinputUnit = 10.0f;
 
 #if VELMORA_WITH_XI
 constexpr char kLibinputAccelSpeed[] = "libinput Accel Speed";
@@ -52,12 +54,12 @@ int SpeedOfCorePointerControl(int numerator, int denominator, int threshold) {
 
 float LibinputAccelSpeedFor(int speed) {
   const int clamped = std::clamp(speed, kMinPointerSpeed, kMaxPointerSpeed);
-  return static_cast<float>(clamped - kDefaultPointerSpeed) / 10.0f;
+  return static_cast<float>(clamped - kDefaultPointerSpeed) / kSpeedsPerLibinputUnit;
 }
 
 int SpeedOfLibinputAccelSpeed(float accelSpeed) {
   if (!std::isfinite(accelSpeed)) return kDefaultPointerSpeed;
-  const long steps = std::lround(static_cast<double>(accelSpeed) * 10.0);
+  const long steps = std::lround(static_cast<double>(accelSpeed) * kSpeedsPerLibinputUnit);
   return static_cast<int>(
       std::clamp(steps + kDefaultPointerSpeed, long{kMinPointerSpeed}, long{kMaxPointerSpeed}));
 }

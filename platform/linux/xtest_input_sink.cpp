@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <optional>
+
 #include "platform/linux/x11_error_trap.h"
 #include "platform/linux/x11_key_map.h"
 
@@ -12,6 +14,23 @@ namespace {
 constexpr unsigned int kButtonLeft = 1;
 constexpr unsigned int kButtonMiddle = 2;
 constexpr unsigned int kButtonRight = 3;
+
+struct ButtonAction {
+  unsigned int button;
+  bool press;
+};
+
+std::optional<ButtonAction> ButtonActionOf(MouseButtonEvent event) {
+  switch (event) {
+    case MouseButtonEvent::kLeftDown: return ButtonAction{kButtonLeft, true};
+    case MouseButtonEvent::kLeftUp: return ButtonAction{kButtonLeft, false};
+    case MouseButtonEvent::kRightDown: return ButtonAction{kButtonRight, true};
+    case MouseButtonEvent::kRightUp: return ButtonAction{kButtonRight, false};
+    case MouseButtonEvent::kMiddleDown: return ButtonAction{kButtonMiddle, true};
+    case MouseButtonEvent::kMiddleUp: return ButtonAction{kButtonMiddle, false};
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -38,8 +57,9 @@ XTestInputSink::~XTestInputSink() {
 }
 
 void XTestInputSink::RefreshKeymapLocked() {
-  // The connection selects no events; the only ones that reach it are the
-  // MappingNotify events every client gets.
+  // The connection selects no events; what reaches it are keymap changes:
+  // the core MappingNotify every client gets, and the XKB notifications that
+  // Xlib takes in by itself while reading.
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
@@ -60,19 +80,10 @@ void XTestInputSink::KeyEvent(uint8_t virtualKey, uint8_t /*scanCode*/, uint32_t
 }
 
 void XTestInputSink::MouseButton(MouseButtonEvent event) {
-  unsigned int button = 0;
-  Bool press = False;
-  switch (event) {
-    case MouseButtonEvent::kLeftDown: button = kButtonLeft, press = True; break;
-    case MouseButtonEvent::kLeftUp: button = kButtonLeft; break;
-    case MouseButtonEvent::kRightDown: button = kButtonRight, press = True; break;
-    case MouseButtonEvent::kRightUp: button = kButtonRight; break;
-    case MouseButtonEvent::kMiddleDown: button = kButtonMiddle, press = True; break;
-    case MouseButtonEvent::kMiddleUp: button = kButtonMiddle; break;
-  }
-  if (button == 0) return;
+  const std::optional<ButtonAction> action = ButtonActionOf(event);
+  if (!action) return;
   std::lock_guard lock(mutex_);
-  XTestFakeButtonEvent(display_, button, press, CurrentTime);
+  XTestFakeButtonEvent(display_, action->button, action->press ? True : False, CurrentTime);
   XFlush(display_);
 }
 
