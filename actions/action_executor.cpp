@@ -103,12 +103,12 @@ void ActionExecutor::Perform(uint8_t signal) {
   for (int n = 1; n <= kProgrammableButtons; ++n) {
     if (MouseButtonIndex(n) + kSignalPressBase != signal) continue;
     const auto i = static_cast<std::size_t>(n - 1);
-    PerformButton(n, config.buttonCodes[i], applied.dpiActions[i]);
+    PerformButton(config.buttonCodes[i], applied.dpiActions[i]);
     return;  // mouse indices are unique
   }
 }
 
-void ActionExecutor::PerformButton(int /*button*/, int32_t code, int32_t dpiAction) {
+void ActionExecutor::PerformButton(int32_t code, int32_t dpiAction) {
   // The resolution action is the one set at the last apply, even when the
   // button's code has been edited since.
   if (dpiAction != kDpiNone) {

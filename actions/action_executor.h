@@ -74,7 +74,7 @@ class ActionExecutor {
   void Run();
   // The function of the button whose mouse index plus 0xF0 is signal.
   void Perform(uint8_t signal);
-  void PerformButton(int button, int32_t code, int32_t dpiAction);
+  void PerformButton(int32_t code, int32_t dpiAction);
   void ChangeResolution(int32_t dpiAction);
   void ToggleLed();
   void Shortcut(uint8_t modifier, uint8_t key, bool pauseBetween);

@@ -21,8 +21,9 @@ struct RuntimeFlags {
   // Byte 1 of the press that set pendingEvent. Written by the listener only
   // while pendingEvent is clear; read by the executor.
   std::atomic<uint8_t> lastSignal{0};
-  // Ask a running macro to stop. Set by the listener, cleared by the executor
-  // with pendingEvent.
+  // Ask a running macro to stop. Set by the listener; cleared by the executor
+  // with pendingEvent, and by the listener as it hands over a new press (a
+  // request left from before belongs to no running macro).
   std::atomic<bool> stopRequest{false};
   // Bumped and notified by the listener after every change the executor must
   // see (a new press, a stop request); the executor sleeps on it when idle.
