@@ -6,8 +6,7 @@
 namespace velmora {
 namespace {
 
-// The pause between the letter's press and release of the Ctrl shortcuts:
-// some programs miss a shortcut whose keys come in the same instant.
+// How long the letter of a Ctrl shortcut stays down before it goes up again.
 constexpr std::chrono::milliseconds kShortcutPause{20};
 
 constexpr uint8_t kLedOff = 3;

@@ -184,6 +184,16 @@ TEST(ActionExecutor, KeyFunctionsSendTheirExactEvents) {
   }
 }
 
+TEST(ActionExecutor, EveryPressHandedOverIsPerformedOnce) {
+  // Presses back to back, each sent as soon as the one before is finished:
+  // none may be lost between the listener and the executor, none doubled.
+  Running rig(Buttons(26));
+  constexpr int kPresses = 500;
+  for (int i = 0; i < kPresses; ++i) ASSERT_TRUE(rig.Click(2)) << "press " << i;
+  EXPECT_EQ(rig.executor.pressesHandled(), static_cast<uint64_t>(kPresses));
+  EXPECT_EQ(rig.input.count(), static_cast<std::size_t>(kPresses));
+}
+
 TEST(ActionExecutor, DesktopFunctionsGoToTheShellAndUnusedCodesDoNothing) {
   Running rig(ConfigWithButtons({1, 36, 37, 38, 39, 27}));
   const std::vector<std::string> expected = {"computer", "lock", "calculator", "terminal"};
