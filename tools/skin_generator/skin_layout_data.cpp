@@ -55,8 +55,8 @@ void Build(SkinLayout& layout, Labels& labels) {
     const Box b = SlotBox(s);
     Put(m, ml, 4 + s, "Slot" + std::to_string(s + 1), b.x, b.y, b.w, b.h, "配置 " + std::to_string(s + 1));
   }
-  Put(m, ml, 14, "ImportSettings", kImport.x, kImport.y, kImport.w, kImport.h, "导入");
-  Put(m, ml, 15, "ExportSettings", kExport.x, kExport.y, kExport.w, kExport.h, "导出");
+  Put(m, ml, 14, "ImportSettings", kImport.x, kImport.y, kImport.w, kImport.h, "导入配置");
+  Put(m, ml, 15, "ExportSettings", kExport.x, kExport.y, kExport.w, kExport.h, "导出配置");
   Put(m, ml, 1, "Status", kStatus.x, kStatus.y, kStatus.w, kStatus.h);
   Put(m, ml, 16, "Reset", kReset.x, kReset.y, kReset.w, kReset.h, "恢复默认");
   Put(m, ml, 0, "Save", kSave.x, kSave.y, kSave.w, kSave.h, "保存");
@@ -121,8 +121,8 @@ void Build(SkinLayout& layout, Labels& labels) {
   // Advanced page.
   auto& a = layout.advancedButtons;
   auto& al = labels.advanced;
-  Put(a, al, 0, "ImportMacros", kMacroImport.x, kMacroImport.y, kMacroImport.w, kMacroImport.h, "导入");
-  Put(a, al, 1, "ExportMacros", kMacroExport.x, kMacroExport.y, kMacroExport.w, kMacroExport.h, "导出");
+  Put(a, al, 0, "ImportMacros", kMacroImport.x, kMacroImport.y, kMacroImport.w, kMacroImport.h, "导入宏");
+  Put(a, al, 1, "ExportMacros", kMacroExport.x, kMacroExport.y, kMacroExport.w, kMacroExport.h, "导出宏");
   Put(a, al, 2, "AddMacro", kMacroAdd.x, kMacroAdd.y, kMacroAdd.w, kMacroAdd.h, "添加");
   Put(a, al, 3, "DeleteMacro", kMacroDelete.x, kMacroDelete.y, kMacroDelete.w, kMacroDelete.h, "删除");
   Put(a, al, 4, "Record", kRecord.x, kRecord.y, kRecord.w, kRecord.h, "录制");

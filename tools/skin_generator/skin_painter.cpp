@@ -742,6 +742,21 @@ void ColorPage(QPainter& p, Look look, Glow glow) {
   p.drawLine(value.topLeft() + QPointF(1, 1), value.topLeft() + QPointF(1, 12));
   p.drawLine(value.bottomRight() + QPointF(-1, -1), value.bottomRight() + QPointF(-12, -1));
   p.drawLine(value.bottomRight() + QPointF(-1, -1), value.bottomRight() + QPointF(-1, -12));
+  // Which colour stands for which resolution level in the preview.
+  p.setFont(LatinFont(9, true, 2));
+  p.setPen(color::kTextFaint);
+  p.drawText(QPointF(234, 400), "LEVEL COLOURS");
+  const Glow levelGlows[] = {Glow::kBlue, Glow::kPink, Glow::kRed, Glow::kPurple};
+  for (int level = 0; level < 4; ++level) {
+    const QPointF at(240 + 104 * (level % 2), 422 + 26 * (level / 2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(GlowColor(levelGlows[level]));
+    p.drawEllipse(at, 5, 5);
+    p.setBrush(Qt::NoBrush);
+    p.setFont(LatinFont(10, true, 1));
+    p.setPen(color::kTextDim);
+    p.drawText(at + QPointF(12, 4), QString("DPI %1").arg(level + 1));
+  }
   // The preview: a stage with the mouse lit in the glow colour.
   const QRectF stage = R(kPreview);
   QRadialGradient floor(stage.center() + QPointF(0, 40), stage.width() / 1.6);
