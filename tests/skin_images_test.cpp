@@ -64,7 +64,10 @@ TEST(MaskRegion, MatchesThePixelRuleOnShapesAndNoise) {
       noise.setPixel(x, y, qRgb(v, v, v));
     }
   }
-  for (const QImage& mask : {shapes, noise, WhiteImage(5, 5), QImage(3, 3, QImage::Format_Mono)}) {
+  QImage mono(9, 3, QImage::Format_Mono);
+  mono.fill(1);
+  mono.setPixel(4, 1, 0);
+  for (const QImage& mask : {shapes, noise, WhiteImage(5, 5), mono}) {
     EXPECT_EQ(MaskRegion(mask), PixelByPixel(mask));
   }
   EXPECT_TRUE(MaskRegion(QImage()).isEmpty());
