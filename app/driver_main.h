@@ -1,0 +1,46 @@
+// The driver's whole run, shared by the two programs: velmora (the real
+// mouse through hidapi) and velmora-sim (the simulated mouse). Each program
+// only says how the mouse is searched and, for the simulated one, how it is
+// driven from outside while the window runs.
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "device/device_link.h"
+#include "device/find_mouse.h"
+
+namespace velmora {
+
+// What a program may do to the running driver, from any thread: every call
+// is queued to the window's thread.
+class DriverControl {
+ public:
+  virtual ~DriverControl() = default;
+  // A close request, as the system's close gives it: the orderly close
+  // sequence runs.
+  virtual void RequestClose() = 0;
+};
+
+struct DriverOptions {
+  // The application folder: executable, config.ini, Macro.dat, skins/.
+  std::filesystem::path appFolder;
+  // The single-instance name: one running driver per user and name.
+  QString instanceName = QStringLiteral("CVelmoraApp");
+  // Searches the mouse and attaches it to the link (start-up's search step).
+  std::function<FindMouseResult(DeviceLink&)> findMouse;
+  // Called once the window runs, before the event loop starts.
+  std::function<void(DriverControl&)> started;
+  // Where logind's sleep and resume signals come from; the system bus unless
+  // a test gives another.
+  std::optional<QDBusConnection> powerBus;
+};
+
+// Runs the driver to its end (close sequence or removal of the mouse); the
+// process's exit code. Needs a QApplication.
+int RunDriver(const DriverOptions& options);
+
+}  // namespace velmora
