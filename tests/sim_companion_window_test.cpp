@@ -1,0 +1,96 @@
+#include "app/sim_companion_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <array>
+#include <vector>
+
+#include "device/command_report.h"
+
+namespace velmora {
+namespace {
+
+// Sends the mouse a command as the driver would, at the mouse's own length.
+void Send(SimulatedMouse& mouse, Command command, uint8_t a1, uint8_t a2) {
+  mouse.SendFeature(CommandReport::Compose(command, a1, a2, mouse.featureReportLength()).bytes);
+}
+
+TEST(SimCompanionWindow, ShowsWhatTheReportsSet) {
+  SimulatedMouse mouse;
+  SimCompanionWindow window(mouse);
+  const std::array<uint8_t, kSimulatedButtons> codes = {1, 2, 3, 5, 4, 31};
+  for (int i = 1; i <= kSimulatedButtons; ++i) {
+    Send(mouse, Command::kSetButton, static_cast<uint8_t>(i), codes[static_cast<std::size_t>(i - 1)]);
+  }
+  // Level 2, step 4 (2400 DPI), LED mode 2: steady in level 2's colour.
+  Send(mouse, Command::kSetDpiLed, 2, DpiLedArgument(4, 2));
+  window.ShowState(mouse.state(), mouse.unplugged());
+
+  EXPECT_EQ(window.codeLabel(1).text(), "device code 1");
+  EXPECT_EQ(window.codeLabel(4).text(), "device code 5");
+  EXPECT_EQ(window.codeLabel(6).text(), "device code 31");
+  EXPECT_EQ(window.dpiLabel().text(), "DPI level 2, step 4 (2400 DPI)");
+  EXPECT_TRUE(window.ledLabel().text().startsWith("LED mode 2"));
+  EXPECT_EQ(window.light().color(), SimLevelColor(2));
+  EXPECT_EQ(window.light().phaseMilliseconds(), 0);
+
+  // The light as painted, not only as remembered.
+  window.resize(window.sizeHint());
+  const QImage lamp = window.light().grab().toImage();
+  EXPECT_EQ(lamp.pixelColor(lamp.width() / 2, lamp.height() / 2), SimLevelColor(2));
+
+  mouse.Unplug();
+  window.ShowState(mouse.state(), mouse.unplugged());
+  EXPECT_EQ(window.statusLabel().text(), "Unplugged");
+}
+
+TEST(SimCompanionWindow, LightFollowsTheLedMode) {
+  SimLedLight light;
+  struct Case {
+    uint8_t mode;
+    uint8_t level;
+    QColor color;
+    int phase;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, SimLevelColor(1), 1200}, {1, 3, SimLevelColor(3), 800}, {2, 0, SimLevelColor(0), 0},
+      {3, 2, SimLedDarkColor(), 0},   {9, 2, SimLedDarkColor(), 0},
+  };
+  for (const Case& c : cases) {
+    light.SetMode(c.mode, c.level);
+    EXPECT_EQ(light.color(), c.color) << "mode " << int(c.mode);
+    EXPECT_EQ(light.phaseMilliseconds(), c.phase) << "mode " << int(c.mode);
+  }
+}
+
+TEST(SimCompanionWindow, CyclingLightGoesDarkThenToTheNextLevel) {
+  SimLedLight light;
+  light.SetMode(1, 3);
+  ASSERT_EQ(light.color(), SimLevelColor(3));
+  QTRY_COMPARE_WITH_TIMEOUT(light.color(), SimLedDarkColor(), 3000);
+  QTRY_COMPARE_WITH_TIMEOUT(light.color(), SimLevelColor(0), 3000);
+}
+
+TEST(SimCompanionWindow, ButtonPressesAndReleasesTheMouseButton) {
+  SimulatedMouse mouse;
+  SimCompanionWindow window(mouse);
+  Send(mouse, Command::kSetButton, 6, 31);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  QPushButton& button = window.pressButton(6);
+  QTest::mousePress(&button, Qt::LeftButton);
+  std::vector<uint8_t> report(mouse.inputReportLength());
+  ASSERT_EQ(mouse.ReadInput(report), ReadResult::kReport);
+  EXPECT_EQ(report[0], 0x06);
+  EXPECT_EQ(report[1], 0xF6);
+
+  QTest::mouseRelease(&button, Qt::LeftButton);
+  ASSERT_EQ(mouse.ReadInput(report), ReadResult::kReport);
+  EXPECT_EQ(report[0], 0x06);
+  EXPECT_EQ(report[1], 0x00);
+}
+
+}  // namespace
+}  // namespace velmora
