@@ -19,10 +19,6 @@ if(NOT VELMORA_CORE_ONLY)
     SOURCES xtest_input_sink_test.cpp LIBS velmora_platform PkgConfig::VELMORA_X11)
   velmora_add_test(x11_pointer_speed_test LABEL x11
     SOURCES x11_pointer_speed_test.cpp LIBS velmora_platform PkgConfig::VELMORA_X11)
-  if(VELMORA_XI_FOUND)
-    target_link_libraries(x11_pointer_speed_test PRIVATE PkgConfig::VELMORA_XI)
-    target_compile_definitions(x11_pointer_speed_test PRIVATE VELMORA_TEST_WITH_XI=1)
-  endif()
   velmora_add_test(platform_bindings_test LABEL x11
     SOURCES platform_bindings_test.cpp LIBS velmora_platform)
   if(DEFINED velmora_saved_emulator)

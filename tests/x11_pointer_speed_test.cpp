@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#if VELMORA_TEST_WITH_XI
 #include <X11/extensions/XInput2.h>
-#endif
 
 #include <cmath>
 #include <cstring>
@@ -128,8 +126,6 @@ TEST_F(X11PointerSpeedTest, AnAccelerationSetByAnotherClientReadsAsTheDefault) {
   EXPECT_EQ(speed_->Read(), 10);
 }
 
-#if VELMORA_TEST_WITH_XI
-
 class LibinputPropertyTest : public X11PointerSpeedTest {
  protected:
   void SetUp() override {
@@ -191,8 +187,6 @@ TEST_F(LibinputPropertyTest, IsSetAndPreferredWhereADeviceHasIt) {
   EXPECT_EQ(Value(), 0.0f);
   EXPECT_EQ(Control(), defaults_);
 }
-
-#endif
 
 TEST(X11PointerSpeedOpenTest, NoDisplayGivesNoBinding) {
   EXPECT_EQ(X11PointerSpeed::Open(":65000"), nullptr);

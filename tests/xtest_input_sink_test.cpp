@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <X11/XF86keysym.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,6 +89,48 @@ class XTestInputSinkTest : public ::testing::Test {
       seen.push_back(*event);
     }
     return seen;
+  }
+
+  // Whether the server's XTEST keyboard autorepeats; nullopt when it cannot
+  // be found.
+  std::optional<bool> XTestKeyboardRepeats() {
+    int major = 2;
+    int minor = 0;
+    if (XIQueryVersion(display_, &major, &minor) != Success) return std::nullopt;
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+    std::optional<bool> repeats;
+    for (int i = 0; i < count && !repeats; ++i) {
+      if (devices[i].use != XISlaveKeyboard ||
+          std::string(devices[i].name).find("XTEST") == std::string::npos)
+        continue;
+      XkbDescPtr keyboard = XkbAllocKeyboard();
+      keyboard->device_spec = static_cast<unsigned short>(devices[i].deviceid);
+      if (XkbGetControls(display_, XkbControlsEnabledMask, keyboard) == Success) {
+        repeats = (keyboard->ctrls->enabled_ctrls & XkbRepeatKeysMask) != 0;
+      }
+      XkbFreeKeyboard(keyboard, 0, True);
+    }
+    XIFreeDeviceInfo(devices);
+    return repeats;
+  }
+
+  // A short repeat delay, so that a repeat would show within the test.
+  void RepeatFast() {
+    XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, 50, 20);
+    XSync(display_, False);
+  }
+
+  // Holds A for several repeat intervals, then presses B: only the two
+  // presses may arrive.
+  void ExpectHeldKeyNotRepeated() {
+    sink_->KeyEvent(0x41, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    sink_->KeyEvent(0x42, 0, 0);
+    EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyPress, Key(XK_a)}, {KeyPress, Key(XK_b)}}));
+    sink_->KeyEvent(0x42, 0, kKeyEventKeyUp);
+    sink_->KeyEvent(0x41, 0, kKeyEventKeyUp);
+    EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyRelease, Key(XK_b)}, {KeyRelease, Key(XK_a)}}));
   }
 
   Display* display_ = nullptr;
@@ -191,6 +236,52 @@ TEST_F(XTestInputSinkTest, FollowsAKeymapChange) {
   sink_->KeyEvent(0x7C, 0, 0);
   sink_->KeyEvent(0x7C, 0, kKeyEventKeyUp);
   EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyPress, spare}, {KeyRelease, spare}}));
+}
+
+// Mute is sent as a key-down alone, and a stopped macro leaves its keys down:
+// the X server would repeat such a key from the XTEST keyboard for as long
+// as it is down, where Windows never repeats an injected key.
+TEST_F(XTestInputSinkTest, AHeldKeyIsNotRepeated) {
+  RepeatFast();
+  EXPECT_EQ(XTestKeyboardRepeats(), false);
+  ExpectHeldKeyNotRepeated();
+}
+
+// A settings daemon applying the user's repeat setting turns repeat on for
+// every keyboard, the XTEST one included.
+TEST_F(XTestInputSinkTest, RepeatTurnedBackOnIsTurnedOffAgain) {
+  RepeatFast();
+  XkbChangeEnabledControls(display_, XkbUseCoreKbd, XkbRepeatKeysMask, XkbRepeatKeysMask);
+  XSync(display_, False);
+  ASSERT_EQ(XTestKeyboardRepeats(), true);
+  // The server writes the notification to each client in turn: let it reach
+  // the sink's connection before the sink sends.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ExpectHeldKeyNotRepeated();
+  EXPECT_EQ(XTestKeyboardRepeats(), false);
+}
+
+// Two key-downs in a row (mute pressed twice, or a key held by a stopped
+// macro pressed again) are two presses, not a press and its repeat.
+TEST_F(XTestInputSinkTest, PressingAHeldKeyAgainIsANewPress) {
+  sink_->KeyEvent(0xAD, 0, 0);
+  sink_->KeyEvent(0xAD, 0, 0);
+  sink_->KeyEvent(0xAD, 0, kKeyEventKeyUp);
+  const unsigned int mute = Key(XF86XK_AudioMute);
+  EXPECT_EQ(NextN(4),
+            (std::vector<Seen>{{KeyPress, mute}, {KeyRelease, mute}, {KeyPress, mute}, {KeyRelease, mute}}));
+}
+
+TEST_F(XTestInputSinkTest, ClosingReleasesHeldKeysAndGivesRepeatBack) {
+  EXPECT_EQ(XTestKeyboardRepeats(), false);
+  sink_->KeyEvent(0xA2, 0, 0);
+  sink_->KeyEvent(0x43, 0, 0);
+  sink_->KeyEvent(0x43, 0, kKeyEventKeyUp);
+  ASSERT_EQ(NextN(3).size(), 3u);
+  sink_.reset();
+  EXPECT_EQ(Next(), (Seen{KeyRelease, Key(XK_Control_L)}));
+  EXPECT_EQ(Next(300), std::nullopt);
+  EXPECT_EQ(XTestKeyboardRepeats(), true);
 }
 
 // The executor and the user-interface thread (the Alt releases of the close

@@ -2,9 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#if VELMORA_WITH_XI
 #include <X11/extensions/XInput2.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -28,9 +26,7 @@ constexpr int kUseDefault = -1;
 // libinput's range -1..1 covers ten speeds each way from 10.
 constexpr float kSpeedsPerLibinputUnit = 10.0f;
 
-#if VELMORA_WITH_XI
 constexpr char kLibinputAccelSpeed[] = "libinput Accel Speed";
-#endif
 
 }  // namespace
 
@@ -72,7 +68,6 @@ std::unique_ptr<X11PointerSpeed> X11PointerSpeed::Open(const char* displayName) 
 }
 
 X11PointerSpeed::X11PointerSpeed(Display* display) : display_(display) {
-#if VELMORA_WITH_XI
   int opcode = 0;
   int event = 0;
   int error = 0;
@@ -81,7 +76,6 @@ X11PointerSpeed::X11PointerSpeed(Display* display) : display_(display) {
     int minor = 0;
     hasXInput2_ = XIQueryVersion(display_, &major, &minor) == Success;
   }
-#endif
 }
 
 X11PointerSpeed::~X11PointerSpeed() {
@@ -116,8 +110,6 @@ bool X11PointerSpeed::Set(int speed) {
   XSync(display_, False);
   return true;
 }
-
-#if VELMORA_WITH_XI
 
 namespace {
 
@@ -181,14 +173,5 @@ void X11PointerSpeed::WriteLibinputAccelSpeedLocked(float accelSpeed) {
     return true;
   });
 }
-
-#else
-
-std::optional<float> X11PointerSpeed::ReadLibinputAccelSpeedLocked() {
-  return std::nullopt;
-}
-void X11PointerSpeed::WriteLibinputAccelSpeedLocked(float) {}
-
-#endif
 
 }  // namespace velmora

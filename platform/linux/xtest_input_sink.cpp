@@ -1,8 +1,11 @@
 #include "platform/linux/xtest_input_sink.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/linux/x11_error_trap.h"
@@ -14,6 +17,9 @@ namespace {
 constexpr unsigned int kButtonLeft = 1;
 constexpr unsigned int kButtonMiddle = 2;
 constexpr unsigned int kButtonRight = 3;
+
+// The property the X server puts on the devices XTEST events come from.
+constexpr char kXTestDeviceProperty[] = "XTEST Device";
 
 struct ButtonAction {
   unsigned int button;
@@ -32,6 +38,29 @@ std::optional<ButtonAction> ButtonActionOf(MouseButtonEvent event) {
   return std::nullopt;
 }
 
+bool HasProperty(Display* display, int deviceId, Atom property) {
+  int count = 0;
+  Atom* properties = XIListProperties(display, deviceId, &count);
+  if (properties == nullptr) return false;
+  const bool has = std::find(properties, properties + count, property) != properties + count;
+  XFree(properties);
+  return has;
+}
+
+// std::nullopt when the controls cannot be read.
+std::optional<bool> RepeatIsOn(Display* display, int deviceId) {
+  XkbDescPtr description = XkbAllocKeyboard();
+  if (description == nullptr) return std::nullopt;
+  description->device_spec = static_cast<unsigned short>(deviceId);
+  std::optional<bool> on;
+  if (XkbGetControls(display, XkbControlsEnabledMask, description) == Success &&
+      description->ctrls != nullptr) {
+    on = (description->ctrls->enabled_ctrls & XkbRepeatKeysMask) != 0;
+  }
+  XkbFreeKeyboard(description, 0, True);
+  return on;
+}
+
 }  // namespace
 
 std::unique_ptr<XTestInputSink> XTestInputSink::Open(const char* displayName) {
@@ -46,24 +75,95 @@ std::unique_ptr<XTestInputSink> XTestInputSink::Open(const char* displayName) {
     return nullptr;
   }
   IgnoreX11ErrorsOn(display);
-  return std::unique_ptr<XTestInputSink>(new XTestInputSink(display));
+  std::unique_ptr<XTestInputSink> sink(new XTestInputSink(display));
+  sink->WatchKeyboards();
+  return sink;
 }
 
 XTestInputSink::XTestInputSink(Display* display) : display_(display) {}
 
 XTestInputSink::~XTestInputSink() {
+  for (unsigned int keycode = 0; keycode < held_.size(); ++keycode) {
+    if (held_[keycode]) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+  }
+  for (const XTestKeyboard& keyboard : xtestKeyboards_) {
+    if (keyboard.repeatWasOn) {
+      XkbChangeEnabledControls(display_, static_cast<unsigned int>(keyboard.deviceId), XkbRepeatKeysMask,
+                               XkbRepeatKeysMask);
+    }
+  }
+  XSync(display_, False);
   StopIgnoringX11ErrorsOn(display_);
   XCloseDisplay(display_);
 }
 
-void XTestInputSink::RefreshKeymapLocked() {
-  // The connection selects no events; what reaches it are keymap changes:
-  // the core MappingNotify every client gets, and the XKB notifications that
-  // Xlib takes in by itself while reading.
+void XTestInputSink::WatchKeyboards() {
+  int opcode = 0;
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = XkbMajorVersion;
+  int minor = XkbMinorVersion;
+  // Without XKB the server sends the core MappingNotify, which needs no
+  // selection, and there is no per-device repeat control to change.
+  if (!XkbQueryExtension(display_, &opcode, &eventBase, &errorBase, &major, &minor)) return;
+  xkbEventType_ = eventBase;
+  // An XKB client gets no core MappingNotify unless it asks for the XKB
+  // notifications (Xlib then passes them on as one).
+  constexpr unsigned int kKeymapEvents = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
+  XkbSelectEvents(display_, XkbUseCoreKbd, kKeymapEvents, kKeymapEvents);
+
+  int xiOpcode = 0;
+  int xiEvent = 0;
+  int xiError = 0;
+  int xiMajor = 2;
+  int xiMinor = 0;
+  if (!XQueryExtension(display_, "XInputExtension", &xiOpcode, &xiEvent, &xiError) ||
+      XIQueryVersion(display_, &xiMajor, &xiMinor) != Success) {
+    XSync(display_, False);
+    return;
+  }
+  const Atom xtestProperty = XInternAtom(display_, kXTestDeviceProperty, True);
+  int count = 0;
+  XIDeviceInfo* devices = xtestProperty != None ? XIQueryDevice(display_, XIAllDevices, &count) : nullptr;
+  for (int i = 0; i < count; ++i) {
+    const int id = devices[i].deviceid;
+    if (devices[i].use != XISlaveKeyboard || !HasProperty(display_, id, xtestProperty)) continue;
+    const std::optional<bool> repeatOn = RepeatIsOn(display_, id);
+    if (!repeatOn) continue;
+    xtestKeyboards_.push_back({id, *repeatOn});
+    const auto device = static_cast<unsigned int>(id);
+    // Switching a control on or off is a change of the enabled controls.
+    XkbSelectEventDetails(display_, device, XkbControlsNotify, XkbControlsEnabledMask,
+                          XkbControlsEnabledMask);
+    XkbChangeEnabledControls(display_, device, XkbRepeatKeysMask, 0);
+  }
+  if (devices != nullptr) XIFreeDeviceInfo(devices);
+  XSync(display_, False);
+}
+
+void XTestInputSink::ProcessEventsLocked() {
+  // The connection selects no core events; what reaches it are keymap
+  // changes and the XTEST keyboards' control changes.
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
-    if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+    if (event.type == MappingNotify) {
+      XRefreshKeyboardMapping(&event.xmapping);
+      continue;
+    }
+    if (event.type != xkbEventType_) continue;
+    auto& xkb = reinterpret_cast<XkbEvent&>(event);
+    if (xkb.any.xkb_type == XkbMapNotify) {
+      XkbRefreshKeyboardMapping(&xkb.map);
+      continue;
+    }
+    if (xkb.any.xkb_type != XkbControlsNotify || (xkb.ctrls.enabled_ctrls & XkbRepeatKeysMask) == 0) continue;
+    for (const XTestKeyboard& keyboard : xtestKeyboards_) {
+      if (keyboard.deviceId == xkb.ctrls.device) {
+        XkbChangeEnabledControls(display_, static_cast<unsigned int>(keyboard.deviceId), XkbRepeatKeysMask,
+                                 0);
+      }
+    }
   }
 }
 
@@ -71,11 +171,13 @@ void XTestInputSink::KeyEvent(uint8_t virtualKey, uint8_t /*scanCode*/, uint32_t
   const unsigned long keysym = KeysymForVirtualKey(virtualKey, (flags & kKeyEventExtended) != 0);
   if (keysym == NoSymbol) return;
   std::lock_guard lock(mutex_);
-  RefreshKeymapLocked();
+  ProcessEventsLocked();
   const KeyCode keycode = XKeysymToKeycode(display_, keysym);
   if (keycode == 0) return;
-  const Bool press = (flags & kKeyEventKeyUp) == 0 ? True : False;
-  XTestFakeKeyEvent(display_, keycode, press, CurrentTime);
+  const bool press = (flags & kKeyEventKeyUp) == 0;
+  if (press && held_[keycode]) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+  XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime);
+  held_[keycode] = press;
   XFlush(display_);
 }
 

@@ -2,8 +2,10 @@
 // an X connection of the sink's own.
 #pragma once
 
+#include <bitset>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/input_sink.h"
 
@@ -14,9 +16,12 @@ namespace velmora {
 class XTestInputSink final : public InputSink {
  public:
   // Connects to `displayName` (nullptr: $DISPLAY). nullptr when the display
-  // cannot be opened or has no XTEST extension.
+  // cannot be opened or has no XTEST extension. While the sink lives, the
+  // server's XTEST keyboards do not autorepeat (see KeyEvent).
   static std::unique_ptr<XTestInputSink> Open(const char* displayName = nullptr);
 
+  // Releases the keys the sink still holds down and gives the XTEST
+  // keyboards their autorepeat back.
   ~XTestInputSink() override;
   XTestInputSink(const XTestInputSink&) = delete;
   XTestInputSink& operator=(const XTestInputSink&) = delete;
@@ -24,6 +29,10 @@ class XTestInputSink final : public InputSink {
   // Any thread. The key is found by its keysym (KeysymForVirtualKey) in the
   // server's current keymap; the scan code is not used, X has its own. A key
   // with no keycode on the server sends nothing. Each event is flushed at once.
+  // As with injected keys on Windows, a key held down is not repeated (the X
+  // server would repeat it, from the XTEST keyboard, until it is released),
+  // and a key-down of a key the sink already holds is a new press, sent as a
+  // release and a press (X clients would take a second press as a repeat).
   void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) override;
 
   // Any thread. Left, right and middle are X buttons 1, 3 and 2; an event
@@ -33,12 +42,26 @@ class XTestInputSink final : public InputSink {
  private:
   explicit XTestInputSink(Display* display);
 
-  // Takes the mapping changes the server announced, so that keysyms are
-  // looked up in the keymap in force (a layout switch changes it).
-  void RefreshKeymapLocked();
+  // Asks for the keymap changes, finds the XTEST keyboards and turns their
+  // autorepeat off; called once by Open.
+  void WatchKeyboards();
+
+  // Takes in what the server announced: keymap changes, so that keysyms are
+  // looked up in the keymap in force (a layout switch changes it), and
+  // autorepeat turned back on for an XTEST keyboard (a settings daemon
+  // applying the user's repeat setting to every keyboard).
+  void ProcessEventsLocked();
+
+  struct XTestKeyboard {
+    int deviceId;
+    bool repeatWasOn;
+  };
 
   std::mutex mutex_;
   Display* const display_;  // every use under mutex_
+  int xkbEventType_ = -1;   // the XKB extension's event type; -1 without XKB
+  std::vector<XTestKeyboard> xtestKeyboards_;
+  std::bitset<256> held_;  // keycodes this sink holds down; under mutex_
 };
 
 }  // namespace velmora
