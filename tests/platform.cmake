@@ -19,6 +19,8 @@ if(NOT VELMORA_CORE_ONLY)
     SOURCES xtest_input_sink_test.cpp LIBS velmora_platform PkgConfig::VELMORA_X11)
   velmora_add_test(x11_pointer_speed_test LABEL x11
     SOURCES x11_pointer_speed_test.cpp LIBS velmora_platform PkgConfig::VELMORA_X11)
+  velmora_add_test(x11_error_trap_test LABEL x11
+    SOURCES x11_error_trap_test.cpp LIBS velmora_platform PkgConfig::VELMORA_X11)
   velmora_add_test(platform_bindings_test LABEL x11
     SOURCES platform_bindings_test.cpp LIBS velmora_platform)
   if(DEFINED velmora_saved_emulator)
