@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything, runs every
-# test, then builds the unit tests again with AddressSanitizer and UBSan and
+# test, then builds the unit tests again with AddressSanitizer and UBSan, and
+# the core (no Qt: Qt itself is not built for it) with ThreadSanitizer, and
 # runs them; any failure or sanitizer report fails the script.
 # VELMORA_SKIP_INSTALL=1 skips the package step on a machine already set up.
 set -euo pipefail
@@ -28,3 +29,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON \
   -DVELMORA_SANITIZE=address,undefined
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON \
+  -DVELMORA_SANITIZE=thread -DVELMORA_CORE_ONLY=ON
+cmake --build build-tsan -j "$jobs"
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L unit
