@@ -27,25 +27,47 @@ constexpr int kUseDefault = -1;
 constexpr float kSpeedsPerLibinputUnit = 10.0f;
 
 constexpr char kLibinputAccelSpeed[] = "libinput Accel Speed";
+constexpr char kConstantDeceleration[] = "Device Accel Constant Deceleration";
+
+int Multiplier32(int speed) {
+  return kMultiplier32[static_cast<std::size_t>(speed - 1)];
+}
 
 }  // namespace
 
-std::optional<CorePointerControl> CorePointerControlFor(int speed) {
-  if (speed < kMinPointerSpeed || speed > kMaxPointerSpeed || speed == kDefaultPointerSpeed)
-    return std::nullopt;
-  const int multiplier32 = kMultiplier32[static_cast<std::size_t>(speed - 1)];
-  if (speed < kDefaultPointerSpeed) return CorePointerControl{multiplier32, kMultiplierDenominator, 0};
-  return CorePointerControl{kServerAcceleration * multiplier32, kMultiplierDenominator, kUseDefault};
+std::optional<CoreAcceleration> CoreAccelerationFor(int speed) {
+  if (speed <= kDefaultPointerSpeed || speed > kMaxPointerSpeed) return std::nullopt;
+  return CoreAcceleration{kServerAcceleration * Multiplier32(speed), kMultiplierDenominator};
 }
 
-int SpeedOfCorePointerControl(int numerator, int denominator, int threshold) {
-  for (int speed = kMinPointerSpeed; speed <= kMaxPointerSpeed; ++speed) {
-    const std::optional<CorePointerControl> control = CorePointerControlFor(speed);
-    if (!control || control->numerator != numerator || control->denominator != denominator) continue;
-    if (control->threshold != kUseDefault && control->threshold != threshold) continue;
-    return speed;
+int SpeedOfCoreAcceleration(int numerator, int denominator) {
+  for (int speed = kDefaultPointerSpeed + 1; speed <= kMaxPointerSpeed; ++speed) {
+    const std::optional<CoreAcceleration> acceleration = CoreAccelerationFor(speed);
+    if (acceleration->numerator == numerator && acceleration->denominator == denominator) return speed;
   }
   return kDefaultPointerSpeed;
+}
+
+float ConstantDecelerationFor(int speed) {
+  if (speed < kMinPointerSpeed || speed >= kDefaultPointerSpeed) return 1.0f;
+  return static_cast<float>(kMultiplierDenominator) / static_cast<float>(Multiplier32(speed));
+}
+
+int SpeedOfConstantDeceleration(float deceleration) {
+  if (!std::isfinite(deceleration) || deceleration <= 0.0f) return kDefaultPointerSpeed;
+  // Nearest by multiplier, so that what Set wrote comes back exactly and a
+  // deceleration set by someone else reads as the speed nearest to it.
+  const double multiplier = 1.0 / static_cast<double>(deceleration);
+  int nearest = kDefaultPointerSpeed;
+  double nearestDistance = std::abs(multiplier - 1.0);
+  for (int speed = kMinPointerSpeed; speed < kDefaultPointerSpeed; ++speed) {
+    const double distance = std::abs(multiplier - Multiplier32(speed) / double{kMultiplierDenominator});
+    if (distance < nearestDistance) {
+      nearest = speed;
+      nearestDistance = distance;
+    }
+  }
+  return nearest;
 }
 
 float LibinputAccelSpeedFor(int speed) {
@@ -85,14 +107,19 @@ X11PointerSpeed::~X11PointerSpeed() {
 
 std::optional<int> X11PointerSpeed::Read() {
   std::lock_guard lock(mutex_);
-  if (const std::optional<float> accelSpeed = ReadLibinputAccelSpeedLocked()) {
+  if (const std::optional<float> accelSpeed = ReadDevicePropertyLocked(kLibinputAccelSpeed)) {
     return SpeedOfLibinputAccelSpeed(*accelSpeed);
   }
   int numerator = 0;
   int denominator = 0;
   int threshold = 0;
   XGetPointerControl(display_, &numerator, &denominator, &threshold);
-  return SpeedOfCorePointerControl(numerator, denominator, threshold);
+  const int accelerated = SpeedOfCoreAcceleration(numerator, denominator);
+  if (accelerated != kDefaultPointerSpeed) return accelerated;
+  if (const std::optional<float> deceleration = ReadDevicePropertyLocked(kConstantDeceleration)) {
+    return SpeedOfConstantDeceleration(*deceleration);
+  }
+  return kDefaultPointerSpeed;
 }
 
 bool X11PointerSpeed::Set(int speed) {
@@ -100,23 +127,25 @@ bool X11PointerSpeed::Set(int speed) {
   // meaningful speed on either system.
   if (speed < kMinPointerSpeed || speed > kMaxPointerSpeed) return false;
   std::lock_guard lock(mutex_);
-  const std::optional<CorePointerControl> control = CorePointerControlFor(speed);
-  if (control) {
-    XChangePointerControl(display_, True, True, control->numerator, control->denominator, control->threshold);
+  if (const std::optional<CoreAcceleration> acceleration = CoreAccelerationFor(speed)) {
+    XChangePointerControl(display_, True, True, acceleration->numerator, acceleration->denominator,
+                          kUseDefault);
   } else {
     XChangePointerControl(display_, True, True, kUseDefault, kUseDefault, kUseDefault);
   }
-  WriteLibinputAccelSpeedLocked(LibinputAccelSpeedFor(speed));
+  WriteDevicePropertyLocked(kConstantDeceleration, ConstantDecelerationFor(speed));
+  WriteDevicePropertyLocked(kLibinputAccelSpeed, LibinputAccelSpeedFor(speed));
   XSync(display_, False);
   return true;
 }
 
 namespace {
 
-// Calls `visit(deviceId)` for every pointer device (not the master pointer,
-// which has no driver properties) that has the property.
+// Calls `visit(deviceId)` for every enabled pointer device (not the master
+// pointer, which has no driver properties) that has the property, until
+// `visit` returns false.
 template <typename Visit>
-void ForEachLibinputPointer(Display* display, Atom property, Visit visit) {
+void ForEachPointerWith(Display* display, Atom property, Visit visit) {
   int count = 0;
   XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
   if (devices == nullptr) return;
@@ -134,14 +163,14 @@ void ForEachLibinputPointer(Display* display, Atom property, Visit visit) {
 
 }  // namespace
 
-std::optional<float> X11PointerSpeed::ReadLibinputAccelSpeedLocked() {
+std::optional<float> X11PointerSpeed::ReadDevicePropertyLocked(const char* name) {
   if (!hasXInput2_) return std::nullopt;
   // only_if_exists: no driver has created it, so no device has it.
-  const Atom property = XInternAtom(display_, kLibinputAccelSpeed, True);
+  const Atom property = XInternAtom(display_, name, True);
   if (property == None) return std::nullopt;
   const Atom floatType = XInternAtom(display_, "FLOAT", False);
   std::optional<float> result;
-  ForEachLibinputPointer(display_, property, [&](int deviceId) {
+  ForEachPointerWith(display_, property, [&](int deviceId) {
     Atom type = None;
     int format = 0;
     unsigned long items = 0;
@@ -161,14 +190,14 @@ std::optional<float> X11PointerSpeed::ReadLibinputAccelSpeedLocked() {
   return result;
 }
 
-void X11PointerSpeed::WriteLibinputAccelSpeedLocked(float accelSpeed) {
+void X11PointerSpeed::WriteDevicePropertyLocked(const char* name, float value) {
   if (!hasXInput2_) return;
-  const Atom property = XInternAtom(display_, kLibinputAccelSpeed, True);
+  const Atom property = XInternAtom(display_, name, True);
   if (property == None) return;
   const Atom floatType = XInternAtom(display_, "FLOAT", False);
   unsigned char data[sizeof(float)];
-  std::memcpy(data, &accelSpeed, sizeof data);
-  ForEachLibinputPointer(display_, property, [&](int deviceId) {
+  std::memcpy(data, &value, sizeof data);
+  ForEachPointerWith(display_, property, [&](int deviceId) {
     XIChangeProperty(display_, deviceId, property, floatType, 32, XIPropModeReplace, data, 1);
     return true;
   });

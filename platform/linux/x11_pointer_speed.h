@@ -3,24 +3,27 @@
 //
 // The scale is carried over through the pointer-speed multipliers of that
 // scale: 1/32, 1/16, 1/8, 1/4, 3/8, 1/2, 5/8, 3/4, 7/8 for 1 to 9, 1 for 10,
-// then 1.25 to 3.5 in steps of 1/4 for 11 to 20. It is written to two places:
+// then 1.25 to 3.5 in steps of 1/4 for 11 to 20. An X server has three
+// places for it, and Set writes all of them:
 //
-// - the core pointer control (XChangePointerControl), which Xvfb and the
-//   evdev driver use: 10 restores the server's default acceleration and
-//   threshold, whatever they are; below 10 the acceleration is the
-//   multiplier itself with threshold 0, so that every motion is slowed;
-//   above 10 the acceleration is the multiplier times 2, the X server's
-//   built-in default, with the default threshold. The fraction is written as
-//   n/32, which the server keeps as it was given.
 // - the "libinput Accel Speed" property of every pointer device that has one
-//   (the libinput driver ignores the core control): (speed - 10) / 10, so
-//   that 10 is libinput's default 0 and 20 its maximum 1.
+//   (the libinput driver, which ignores the other two): (speed - 10) / 10, so
+//   that 10 is libinput's default 0 and 20 its maximum 1;
+// - the "Device Accel Constant Deceleration" property of the devices the
+//   server accelerates itself (the evdev driver, Xvfb): 1 / multiplier below
+//   10, so that all motion is slowed as on Windows, and 1 (none) from 10 up;
+// - the core pointer control (XChangePointerControl), which can only
+//   accelerate: above 10 the acceleration is the multiplier times 2, the X
+//   server's built-in default, written as n/32 (the server keeps the
+//   fraction as given) with the default threshold; up to 10 the server's
+//   default acceleration and threshold, whatever they are.
 //
 // Read prefers the libinput property when a device has it, since it is the
-// one in effect there; otherwise the core control. A core acceleration that
-// Set did not write (the server default, or one set by the desktop) reads as
-// 10, so that Read returns what Set wrote and a setting of someone else's
-// counts as the default.
+// one in effect there; otherwise a core acceleration that Set wrote, then the
+// constant deceleration. A core acceleration that Set did not write (the
+// server default, or one set by the desktop) counts as 10, so that Read
+// returns what Set wrote and a setting of someone else's counts as the
+// default.
 #pragma once
 
 #include <memory>
@@ -37,20 +40,22 @@ inline constexpr int kMinPointerSpeed = 1;
 inline constexpr int kDefaultPointerSpeed = 10;
 inline constexpr int kMaxPointerSpeed = 20;
 
-// The core pointer control written for a speed. Values as XChangePointerControl
-// takes them.
-struct CorePointerControl {
+// The core acceleration written for a speed above 10, as
+// XChangePointerControl takes it; nullopt for the others (the server's
+// default is restored instead).
+struct CoreAcceleration {
   int numerator;
   int denominator;
-  int threshold;  // -1: the server's default
 };
+std::optional<CoreAcceleration> CoreAccelerationFor(int speed);
 
-// nullopt for 10 and for speeds outside 1..20 (10 restores the server's
-// defaults instead).
-std::optional<CorePointerControl> CorePointerControlFor(int speed);
+// The speed whose acceleration Set writes, or 10 for any other.
+int SpeedOfCoreAcceleration(int numerator, int denominator);
 
-// The speed whose control Set writes, or 10 for any other control.
-int SpeedOfCorePointerControl(int numerator, int denominator, int threshold);
+// The constant deceleration for a speed in 1..20 (1 from 10 up), and back:
+// the speed below 10 nearest to it, or 10 for no deceleration.
+float ConstantDecelerationFor(int speed);
+int SpeedOfConstantDeceleration(float deceleration);
 
 // The "libinput Accel Speed" value for a speed in 1..20, and back (rounded
 // to the nearest speed, clamped to 1..20).
@@ -72,15 +77,19 @@ class X11PointerSpeed final : public PointerSpeed {
   std::optional<int> Read() override;
 
   // false, and nothing changed, for a speed outside 1..20 (a slot whose
-  // POINTER_SPEED key is missing holds 0). Returns once the server has the
+  // pointer-speed key is missing holds 0). Returns once the server has the
   // change.
   bool Set(int speed) override;
 
  private:
   explicit X11PointerSpeed(Display* display);
 
-  std::optional<float> ReadLibinputAccelSpeedLocked();
-  void WriteLibinputAccelSpeedLocked(float accelSpeed);
+  // The value of the float property `name` of the first pointer device that
+  // has it; nullopt when none has it.
+  std::optional<float> ReadDevicePropertyLocked(const char* name);
+  // Writes `value` to the float property `name` of every pointer device that
+  // has it.
+  void WriteDevicePropertyLocked(const char* name, float value);
 
   std::mutex mutex_;
   Display* const display_;  // every use under mutex_
