@@ -1,0 +1,143 @@
+// The driver bound to the simulated mouse, for trying it without the hardware
+// and for end-to-end tests. Every feature report the mouse receives is printed
+// as a line on standard output; commands on standard input press and release
+// its buttons, unplug it and close the window. A companion window beside the
+// driver's shows the mouse's state and has buttons to press.
+//
+// Test hook: VELMORA_SIM_POWER_BUS=<D-Bus address> makes the driver listen
+// for the login manager's sleep and resume signals on that bus instead of the
+// system bus, so that a test can send them from a private bus. Only this
+// program reads it.
+#include <QApplication>
+#include <QDBusConnection>
+#include <QEvent>
+#include <QFile>
+#include <QMetaObject>
+#include <QPointer>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/driver_main.h"
+#include "app/sim_companion_window.h"
+#include "app/sim_console.h"
+#include "app/sim_report_relay.h"
+#include "app/sim_shared_mouse.h"
+
+namespace velmora {
+namespace {
+
+constexpr char kSimDevicePath[] = "sim:velmora-sim";
+constexpr char kPowerBusVariable[] = "VELMORA_SIM_POWER_BUS";
+// The mouse's report lengths; a feature length of 8 gives the familiar
+// "07 10 01 01 00 00 00 00".
+constexpr std::size_t kSimInputLength = 8;
+constexpr std::size_t kSimFeatureLength = 8;
+
+void PrintError(std::string_view text) {
+  // Standard error is unbuffered: the line goes out as one write.
+  const std::string line = "velmora-sim: " + std::string(text) + '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Says on standard error when the driver's window is first painted, so that a
+// start-up can be timed from outside.
+class FirstPaintMarker : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      PrintError("window painted");
+    }
+    return false;
+  }
+};
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char** argv) {
+  using namespace velmora;
+  QApplication app(argc, argv);
+
+  auto mouse = std::make_shared<SimulatedMouse>(SimulatedMouse::Options{
+      .inputReportLength = kSimInputLength, .featureReportLength = kSimFeatureLength});
+  // Standard output carries the report lines and nothing else (Qt's own
+  // messages go to standard error).
+  SimReportRelay relay(*mouse, stdout);
+  std::unique_ptr<SimCompanionWindow> companion;
+  std::unique_ptr<SimConsoleReader> console;
+  FirstPaintMarker paintMarker;
+
+  DriverOptions options;
+  options.appFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  // Its own single-instance name: a simulator run never meets a user's
+  // driver for the real mouse.
+  options.instanceName = QStringLiteral("CVelmoraApp-sim");
+  options.findMouse = [mouse](DeviceLink& link) {
+    link.Attach(std::make_unique<SharedSimulatedMouse>(mouse), kSimDevicePath);
+    return FindMouseResult{MouseSearch::kFound, kSimDevicePath, {}};
+  };
+  if (const char* address = std::getenv(kPowerBusVariable); address != nullptr && *address != '\0') {
+    options.powerBus =
+        QDBusConnection::connectToBus(QString::fromLocal8Bit(address), QStringLiteral("velmora-sim-power"));
+    if (!options.powerBus->isConnected()) PrintError(std::string("cannot connect to ") + address);
+  }
+
+  options.started = [&](DriverControl& control) {
+    auto* driverWindow = dynamic_cast<QWidget*>(&control);
+    if (driverWindow != nullptr) driverWindow->installEventFilter(&paintMarker);
+
+    companion = std::make_unique<SimCompanionWindow>(*mouse);
+    if (driverWindow != nullptr) companion->PlaceBeside(*driverWindow);
+    companion->show();
+    relay.SetWindow(companion.get());
+    relay.Refresh();
+
+    // The window goes away before the driver's run returns, while the
+    // console may still read a "close"; the request is therefore made on the
+    // window's thread and only while the window exists.
+    QPointer<QObject> alive = dynamic_cast<QObject*>(&control);
+    const bool guarded = alive != nullptr;
+    DriverControl* target = &control;
+    auto requestClose = [alive, guarded, target] {
+      if (!guarded) {
+        target->RequestClose();
+        return;
+      }
+      QMetaObject::invokeMethod(
+          qApp,
+          [alive, target] {
+            if (alive) target->RequestClose();
+          },
+          Qt::QueuedConnection);
+    };
+    console = std::make_unique<SimConsoleReader>(
+        std::cin,
+        [mouse, &relay, requestClose](const SimCommand& command) {
+          switch (command.kind) {
+            case SimCommandKind::kPress: mouse->Press(command.button); break;
+            case SimCommandKind::kRelease: mouse->Release(command.button); break;
+            case SimCommandKind::kUnplug:
+              mouse->Unplug();
+              relay.Refresh();
+              break;
+            case SimCommandKind::kClose: requestClose(); break;
+          }
+        },
+        PrintError);
+    console->Start();
+  };
+
+  const int exitCode = RunDriver(options);
+  // Standard input may stay open; its reader is left blocked and calls
+  // nothing any more.
+  if (console) console->Disconnect();
+  relay.Detach();
+  return exitCode;
+}
