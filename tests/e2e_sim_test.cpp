@@ -64,36 +64,29 @@ class SimRun {
 
   ~SimRun() {
     if (process_.state() == QProcess::NotRunning) return;
-    // Killing xvfb-run would leave the program and its Xvfb behind: end the
-    // program, which xvfb-run then cleans up after.
+    // Killing the wrapper would leave the program and its Xvfb behind: end
+    // the program, which the wrapper then cleans up after.
     if (!pid_.isEmpty()) QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-KILL"), pid_});
     if (!process_.waitForFinished(10000)) process_.kill();
     process_.waitForFinished(5000);
   }
 
-  // Starts the program; a clash of two Xvfb servers started at once is
-  // retried.
+  // Starts the program on an Xvfb server of its own (tools/with-xvfb, which
+  // lets Xvfb choose a free display, so parallel tests never share one).
   bool Start() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      const QString program = QString::fromStdString((app_.path() / "velmora" / "velmora-sim").string());
-      // The shell says the program's process id before it becomes the
-      // program, so that a failed test can end it.
-      process_.start(QStringLiteral("xvfb-run"),
-                     {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                      QStringLiteral("sh"), QStringLiteral("-c"),
-                      QStringLiteral("echo \"velmora-sim-pid $$\" >&2; exec \"$0\""), program});
-      if (!process_.waitForStarted(5000)) return false;
-      QDeadlineTimer deadline(kStartTimeoutMs);
-      while (pid_.isEmpty() && !deadline.hasExpired() && process_.state() == QProcess::Running) {
-        process_.waitForReadyRead(100);
-        ReadErrors();
-      }
-      if (!pid_.isEmpty()) return true;
-      process_.waitForFinished(5000);
+    const QString program = QString::fromStdString((app_.path() / "velmora" / "velmora-sim").string());
+    // The shell says the program's process id before it becomes the program,
+    // so that a failed test can end it.
+    process_.start(QStringLiteral(VELMORA_SOURCE_DIR "/tools/with-xvfb"),
+                   {QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("echo \"velmora-sim-pid $$\" >&2; exec \"$0\""), program});
+    if (!process_.waitForStarted(5000)) return false;
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (pid_.isEmpty() && !deadline.hasExpired() && process_.state() == QProcess::Running) {
+      process_.waitForReadyRead(100);
       ReadErrors();
-      if (!errors_.contains("Xvfb failed to start")) return false;
     }
-    return false;
+    return !pid_.isEmpty();
   }
 
   // The next line of standard output, or nothing within the time.
