@@ -1,0 +1,127 @@
+// Composing one page of the main window from the skin: the page's resting
+// image, the page overlay, the frame buttons 0..16 in their slot, hover,
+// pressed and tab looks, and the texts. A function of the state and the
+// decoded images, so that what the window shows can be checked by pixels
+// without a window.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "config/mouse_config.h"
+#include "skin/skin_layout.h"
+
+namespace velmora::skin {
+
+inline constexpr int kPageMain = 0;
+inline constexpr int kPageAdvanced = 1;
+inline constexpr int kPageColor = 2;
+inline constexpr int kPageCount = 3;
+
+// The value of every hover and row index that names nothing.
+inline constexpr int kNoButton = 255;
+
+// Frame buttons shared by the three pages.
+inline constexpr int kFrameButtonLast = 16;
+inline constexpr int kStatusButton = 1;
+inline constexpr int kSlotButtonBase = 3;  // button 3 + n is slot n
+inline constexpr int kTabMain = 9;
+inline constexpr int kTabAdvanced = 10;
+inline constexpr int kTabColor = 11;
+// The six function fields of the main page.
+inline constexpr int kFirstFunctionField = 17;
+inline constexpr int kLastFunctionField = 22;
+inline constexpr int kFunctionTextIndent = 5;
+// Buttons of the other pages whose texts painting writes.
+inline constexpr int kColorDpiValue = 9;
+inline constexpr int kAdvancedRecord = 4;
+inline constexpr int kAdvancedPressCount = 14;
+inline constexpr int kAdvancedReleaseCount = 15;
+
+// The tab drawn pressed on a page, and how many texts the page writes.
+int PageTab(int page);
+int PageTextCount(int page);
+
+// The three looks of a page: resting, under the pointer, pressed or selected.
+struct PageImages {
+  QImage normal;
+  QImage over;
+  QImage down;
+};
+
+// Decodes the page's three images from the skins folder (at every paint:
+// a changed image shows at the next one). Missing images stay null and their
+// layers draw nothing.
+PageImages LoadPageImages(const SkinLayout& layout, int page);
+
+// Everything a paint shows, read once at its start.
+struct PageView {
+  int page = kPageMain;
+  int hoverMain = kNoButton;
+  int hoverColor = kNoButton;
+  int hoverAdvanced = kNoButton;
+  bool pointerPressed = false;
+  int32_t currentSlot = 0;
+  bool driverRunning = true;
+  int32_t buttonToClick = 0;
+  bool promptVisible = true;
+  // Function codes of mouse buttons 1..6.
+  std::array<int32_t, kProgrammableButtons> buttonCodes{};
+  // Names of the macros in use (macroNum of them), for codes 41 and up.
+  std::array<QString, kMaxMacros> macroNames{};
+  int macroNum = 0;
+  int32_t dpiLevel = 0;
+  std::array<uint8_t, kDpiLevels> dpiStepsInEffect{};
+  bool recording = false;
+  int pressLines = 0;
+  int releaseLines = 0;
+};
+
+// The status line's text: "驱动运行中..." while the driver runs, else the
+// prompt naming the button to click (a space in its place in the blink's
+// off phase).
+QString StatusText(const PageView& view);
+
+// The text of a function field for a function code: its function name, or
+// for macro codes the macro's name (empty for a code outside both tables).
+QString FunctionText(const SkinLayout& layout, const PageView& view, int32_t code);
+
+// Step 5 of a paint, drawn after the resting image and before the frame
+// buttons. The hovered button's copy is fixed here; the page's own state
+// markers (level boxes, slider knobs, the wheel and click markers, the
+// advanced page's modes, the light choice and preview) are drawn by
+// DrawStateMarkers.
+class PageOverlay {
+ public:
+  virtual ~PageOverlay() = default;
+
+  void Draw(QPainter& painter, const SkinLayout& layout, const PageView& view,
+            const PageImages& images) const;
+
+ protected:
+  // The state markers of view.page over the hovered button. The base draws
+  // none: the resolution slider, the light preview and the advanced page's
+  // markers come with their own issue and override this.
+  virtual void DrawStateMarkers(QPainter& painter, const SkinLayout& layout, const PageView& view,
+                                const PageImages& images) const;
+};
+
+// Copies button's area of source to the same place (no scaling); a null
+// source or an empty button draws nothing.
+void CopyButton(QPainter& painter, const QImage& source, const SkinButton& button);
+
+// "宋体" 10 point. RegisterSkinFonts makes the name resolve to an installed
+// Song or Ming face where there is no face of that name.
+QFont SkinFont();
+void RegisterSkinFonts();
+
+// The whole page, windowWidth x windowHeight, as it goes to the window in
+// one copy.
+QImage PaintPage(const SkinLayout& layout, const PageView& view, const PageImages& images,
+                 const PageOverlay& overlay);
+
+}  // namespace velmora::skin

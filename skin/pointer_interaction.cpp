@@ -1,0 +1,221 @@
+#include "skin/pointer_interaction.h"
+
+#include <algorithm>
+
+namespace velmora::skin {
+namespace {
+
+// Main page press targets.
+constexpr int kSaveButton = 0;
+constexpr int kImportSettings = 14;
+constexpr int kExportSettings = 15;
+constexpr int kFirstLevelBox = 27;
+constexpr int kLastLevelBox = 30;
+constexpr int kWheelNormal = 32;
+constexpr int kWheelReversed = 33;
+constexpr int kFirstLevelSelect = 41;
+constexpr int kLastLevelSelect = 44;
+constexpr int kFirstSliderStopButton = 45;
+constexpr int kLastSliderStopButton = 64;
+
+// Release targets of the frame.
+constexpr int kCancelButton = 2;
+constexpr int kApplyButton = 3;
+constexpr int kFirstSlotButton = 4;
+constexpr int kLastSlotButton = 8;
+constexpr int kMinimiseButton = 12;
+constexpr int kTrayButton = 13;
+constexpr int kResetButton = 16;
+
+// Advanced page press targets.
+enum AdvancedButton {
+  kImportMacros = 0,
+  kExportMacros = 1,
+  kAddMacro = 2,
+  kDeleteMacro = 3,
+  kRecord = 4,
+  kSaveCount = 5,
+  kRepeatMode = 6,
+  kMacroMode = 7,
+  kSpeedSlow = 8,
+  kSpeedFast = 10,
+};
+
+constexpr int kLastLedMode = 3;
+
+}  // namespace
+
+int FindButtonAt(int x, int y, std::span<const SkinButton> table, int last) {
+  const int end = std::min(last + 1, static_cast<int>(table.size()));
+  for (int i = 0; i < end; ++i) {
+    if (table[static_cast<std::size_t>(i)].Contains(x, y)) return i;
+  }
+  return kNoButton;
+}
+
+PointerController::PointerController(const SkinLayout& layout, PointerState& state, WindowActions& actions)
+    : layout_(layout), state_(state), actions_(actions) {}
+
+void PointerController::RepaintHoverChange() {
+  if (state_.currentPage.load() == kPageAdvanced)
+    actions_.InvalidateRepaintRegion();
+  else
+    actions_.InvalidateWindow();
+  actions_.UpdateNow();
+}
+
+void PointerController::Move(int x, int y) {
+  const int page = state_.currentPage.load();
+  const int main =
+      FindButtonAt(x, y, layout_.mainButtons, page == kPageMain ? kMainHitLastOnMain : kMainHitLastElsewhere);
+  const int color = FindButtonAt(x, y, layout_.colorButtons, kColorHitLast);
+  const int advanced = FindButtonAt(x, y, layout_.advancedButtons, kAdvancedHitLast);
+  state_.hoverMain.store(main);
+  state_.hoverColor.store(color);
+  state_.hoverAdvanced.store(advanced);
+
+  if (main != state_.lastHoverMain) {
+    state_.lastHoverMain = main;
+    RepaintHoverChange();
+  }
+  if (color != state_.lastHoverColor) {
+    state_.lastHoverColor = color;
+    RepaintHoverChange();
+  }
+  if (advanced != state_.lastHoverAdvanced) {
+    state_.lastHoverAdvanced = advanced;
+    RepaintHoverChange();
+  }
+}
+
+void PointerController::Press(int x, int y) {
+  if (state_.hoverMain.load() != kNoButton || state_.hoverColor.load() != kNoButton ||
+      state_.hoverAdvanced.load() != kNoButton) {
+    state_.pointerPressed.store(true);
+    actions_.InvalidateWindow();
+  }
+  switch (state_.currentPage.load()) {
+    case kPageAdvanced: PressAdvanced(x, y); break;
+    case kPageColor: PressColor(x, y); break;
+    default: PressMain(x, y); break;
+  }
+}
+
+void PointerController::PressMain(int x, int y) {
+  if (state_.functionMenuOpen) {
+    actions_.CloseFunctionMenu();
+    state_.functionMenuOpen = false;
+  }
+  const int h = state_.hoverMain.load();
+  if (h == kSaveButton) {
+    actions_.SaveCurrentSlot();
+    actions_.InvalidateWindow();
+  } else if (h == kTabAdvanced) {
+    SwitchPage(kPageAdvanced);
+  } else if (h == kTabColor) {
+    SwitchPage(kPageColor);
+  } else if (h == kImportSettings) {
+    actions_.ImportSettings();
+  } else if (h == kExportSettings) {
+    actions_.ExportSettings();
+  } else if (h >= kFirstFunctionField && h <= kLastFunctionField) {
+    actions_.OpenFunctionMenu(h - kFirstFunctionField + 1);
+  } else if (h >= kFirstLevelBox && h <= kLastLevelBox) {
+    actions_.ToggleLevelEnable(h - kFirstLevelBox);
+  } else if (h == kWheelNormal) {
+    actions_.SetWheel(0);
+  } else if (h == kWheelReversed) {
+    actions_.SetWheel(1);
+  } else if (h >= kFirstLevelSelect && h <= kLastLevelSelect) {
+    actions_.SelectLevel(h - kFirstLevelSelect);
+  } else if (h >= kFirstSliderStopButton && h <= kLastSliderStopButton) {
+    const int stop = h - kFirstSliderStopButton;
+    actions_.SetLevelStep(stop / kDpiStepsPerLevel, stop % kDpiStepsPerLevel);
+  } else if (h == kNoButton) {
+    actions_.DragWindow(x, y);
+  }
+}
+
+void PointerController::PressAdvanced(int x, int y) {
+  const int main = state_.hoverMain.load();
+  if (main == kTabMain) return SwitchPage(kPageMain);
+  if (main == kTabColor) return SwitchPage(kPageColor);
+  switch (const int h = state_.hoverAdvanced.load()) {
+    case kImportMacros: actions_.ImportMacros(); break;
+    case kExportMacros: actions_.ExportMacros(); break;
+    case kAddMacro: actions_.AddMacro(); break;
+    case kDeleteMacro: actions_.DeleteMacro(); break;
+    case kRecord: actions_.ToggleRecording(); break;
+    case kSaveCount: actions_.SaveRepeatCount(); break;
+    case kRepeatMode: actions_.ToggleRepeatMode(); break;
+    case kMacroMode: actions_.ToggleMacroMode(); break;
+    case kNoButton:
+      if (main == kNoButton) actions_.DragWindow(x, y);
+      break;
+    default:
+      if (h >= kSpeedSlow && h <= kSpeedFast) actions_.SetPointerSpeedChoice(h);
+      break;
+  }
+}
+
+void PointerController::PressColor(int x, int y) {
+  const int main = state_.hoverMain.load();
+  if (main == kTabMain) return SwitchPage(kPageMain);
+  if (main == kTabAdvanced) return SwitchPage(kPageAdvanced);
+  const int h = state_.hoverColor.load();
+  if (h >= 0 && h <= kLastLedMode) {
+    actions_.SetLedStatus(h);
+  } else if (h == kNoButton && main == kNoButton) {
+    actions_.DragWindow(x, y);
+  }
+}
+
+void PointerController::Release() {
+  state_.pointerPressed.store(false);
+  actions_.InvalidateWindow();
+  const int h = state_.hoverMain.load();
+  if (h == kCancelButton) {
+    // Cleared first so that the button does not come back hovered.
+    state_.hoverMain.store(kNoButton);
+    actions_.RevertToApplied();
+    actions_.HideToTray();
+    actions_.InvalidateWindow();
+  } else if (h == kApplyButton) {
+    actions_.Apply();
+  } else if (h >= kFirstSlotButton && h <= kLastSlotButton) {
+    actions_.SelectSlot(h - kSlotButtonBase);
+    actions_.InvalidateWindow();
+  } else if (h == kMinimiseButton) {
+    state_.hoverMain.store(kNoButton);
+    actions_.Minimise();
+  } else if (h == kTrayButton) {
+    state_.hoverMain.store(kNoButton);
+    actions_.HideToTray();
+  } else if (h == kResetButton) {
+    actions_.ResetToDefaults();
+  }
+}
+
+void PointerController::SwitchPage(int target) {
+  const int left = state_.currentPage.load();
+  if (target == left || target < kPageMain || target >= kPageCount) return;
+  // The page is set before a worker starts: a worker ends at once on a page
+  // that is not its own.
+  state_.currentPage.store(target);
+  if (target == kPageAdvanced) {
+    actions_.InvalidateRepaintRegion();
+    actions_.CreateAdvancedControls();
+    actions_.UpdateNow();
+    actions_.FillMacroList();
+    actions_.UpdateNow();
+    return;
+  }
+  if (target == kPageMain)
+    actions_.EnsureStatusBlinker();
+  else
+    actions_.EnsureLedPreview();
+  if (left == kPageAdvanced) actions_.DestroyAdvancedControls();
+  actions_.InvalidateWindow();
+}
+
+}  // namespace velmora::skin
