@@ -1,0 +1,54 @@
+#include "app/driver_main.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+
+#include "app/app_context.h"
+#include "app/power_monitor.h"
+#include "app/single_instance.h"
+#include "app/velmora_dlg.h"
+#include "platform/linux/termination_signals.h"
+#include "platform/platform_bindings.h"
+
+namespace velmora {
+
+int RunDriver(const DriverOptions& options) {
+  SingleInstance instance(options.instanceName, DefaultInstanceFolder());
+  // A second start has asked the first one for its window; it ends silently.
+  if (!instance.Acquire()) return 0;
+
+  auto context = std::make_unique<AppContext>(
+      options.appFolder, PlatformBindings{CreateInputSink(), CreateShellLauncher(), CreatePointerSpeed()},
+      options.findMouse);
+  {
+    CVelmoraDlg window(*context);
+    QEventLoop loop;
+    QObject::connect(&window, &CVelmoraDlg::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window,
+                     &CVelmoraDlg::RestoreFromOtherInstance);
+
+    std::unique_ptr<QSocketNotifier> signalWatch;
+    if (const int fd = WatchTerminationSignals(); fd >= 0) {
+      signalWatch = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+      QObject::connect(signalWatch.get(), &QSocketNotifier::activated, &window, [&window, fd] {
+        if (TakeTerminationSignal(fd)) window.CloseSequence();
+      });
+    }
+
+    PowerMonitor power(options.powerBus ? *options.powerBus : QDBusConnection::systemBus());
+    QObject::connect(&power, &PowerMonitor::powerEvent, &window, [&window](bool) { window.OnPowerEvent(); });
+
+    if (window.Start()) {
+      window.show();
+      if (options.started) options.started(window);
+      if (!window.ended()) loop.exec();
+    }
+  }
+  // A listener blocked in a read that cannot be woken ends with the process;
+  // the state it reads must live as long.
+  if (!context->StopWorkers()) context.release();
+  return 0;
+}
+
+}  // namespace velmora

@@ -1,0 +1,575 @@
+#include "app/velmora_dlg.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+#include <thread>
+
+#include "app/menu_resources.h"
+#include "skin/skin_images.h"
+
+namespace velmora {
+namespace {
+
+constexpr auto kSearchToApplyPause = std::chrono::milliseconds(5);
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The program's icon: the skin has none, so it is drawn here once, a teal
+// badge with the model's initial.
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0, 120, 153));
+    painter.setPen(QPen(QColor(0, 200, 255), size / 16.0));
+    painter.drawEllipse(QRectF(0.5, 0.5, size - 1.0, size - 1.0));
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(size * 5 / 8);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("Z"));
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+QRect ControlRect(const skin::CornerRect& r) {
+  return skin::ToQRect(r);
+}
+
+// The look every advanced-page control gets: the font of the skin, white on
+// black.
+void StyleControl(QWidget* control, int id) {
+  control->setObjectName(QStringLiteral("control%1").arg(id));
+  control->setFont(skin::SkinFont());
+  control->setAutoFillBackground(true);
+  QPalette palette = control->palette();
+  for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button})
+    palette.setColor(role, Qt::black);
+  for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+    palette.setColor(role, Qt::white);
+  control->setPalette(palette);
+}
+
+}  // namespace
+
+QString InsertMouseMessage() {
+  return QStringLiteral("请插入【") + Utf8(kModelName) + QStringLiteral("】USB鼠标");
+}
+
+QString NoAccessMessage() {
+  return QStringLiteral("已找到【") + Utf8(kModelName) +
+         QStringLiteral(
+             "】USB鼠标，但没有权限打开它。\n"
+             "请安装 udev 规则 packaging/70-velmora.rules：\n"
+             "sudo install -m 644 packaging/70-velmora.rules /etc/udev/rules.d/\n"
+             "然后重新插入鼠标。");
+}
+
+CVelmoraDlg::CVelmoraDlg(AppContext& context, std::unique_ptr<LaterFeatures> features, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      ctx_(context),
+      features_(features ? std::move(features) : std::make_unique<LaterFeatures>()),
+      controller_(context.layout, context.pointer, *this),
+      icon_(ProgramIcon()) {
+  // Every paint covers the whole window from the composed page: nothing is
+  // erased in between, so nothing flickers.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  ctx_.relay.SetTarget(this);
+}
+
+CVelmoraDlg::~CVelmoraDlg() {
+  ctx_.relay.SetTarget(nullptr);
+  blinker_.reset();
+}
+
+void CVelmoraDlg::SetBlinkPeriod(std::chrono::milliseconds halfPeriod) {
+  blinkPeriod_ = halfPeriod;
+}
+
+bool CVelmoraDlg::Start() {
+  skin::RegisterSkinFonts();
+  RuntimeFlags& flags = ctx_.flags;
+  flags.pendingEvent.store(false);
+  flags.stopRequest.store(false);
+
+  // The workers start before any file is read; they wait for the device
+  // (listener) or for a press (executor) and read nothing before that.
+  ctx_.listener.Start();
+  ctx_.executor.Start();
+  flags.statusBlinkerRunning.store(true);
+  StartBlinkerThread();
+
+  setWindowIcon(icon_);
+  setWindowTitle(Utf8(kWindowCaption));
+
+  const skin::MessageSink show = [this](std::string_view text) { ShowMessage(Utf8(text)); };
+  if (!skin::LoadPageLayout(ctx_.skinsFolder, ctx_.layout, show)) {
+    CloseSequence();
+    return false;
+  }
+
+  const int32_t slot = ctx_.configStore.ReadCurrentSlot();
+  {
+    std::lock_guard lock(ctx_.config.mutex);
+    ctx_.config.state.currentSlot = slot;
+  }
+  ctx_.configStore.Load(ctx_.configFile, slot, false);
+
+  if (!skin::LoadWarningLayout(ctx_.layout, show)) {
+    CloseSequence();
+    return false;
+  }
+
+  // The window's size and shape come only from the mask: without it there
+  // is no window to show, which is a missing skin file like the others.
+  const std::optional<skin::WindowShape> shape = skin::LoadWindowShape(ctx_.layout);
+  if (!shape) {
+    ShowMessage(Utf8(skin::kMessageNoConfigFile));
+    CloseSequence();
+    return false;
+  }
+  ctx_.windowRegion = shape->windowRegion;
+  ctx_.repaintRegion = shape->repaintRegion;
+  setFixedSize(shape->width, shape->height);
+  setMask(shape->windowRegion);
+
+  ctx_.macroStore.SetHooks({[this](const std::string& text) { ShowMessage(QString::fromStdString(text)); },
+                            [this] { FillMacroList(); },
+                            [this] { return ctx_.pointer.currentPage.load() == skin::kPageAdvanced; }});
+  ctx_.macroStore.LoadMacros(ctx_.macroFile);
+
+  ctx_.pointer.functionMenuOpen = false;
+
+  eventMenu_.Attach(LoadMenuResource(kMenuEventList));
+  eventMenu_.MakeOwnerDrawn();
+  {
+    std::lock_guard lock(ctx_.macros.mutex);
+    const MacroTable& table = ctx_.macros.table;
+    const int selected = table.selectedMacro;
+    int events = 0;
+    if (selected >= 0 && selected < static_cast<int>(kMacroTableSize))
+      events = table.records[static_cast<std::size_t>(selected)].eventCount;
+    ctx_.rememberedLine = events > 0 ? 2 * events - 2 : 0;
+  }
+
+  trayMenu_.Attach(LoadMenuResource(kMenuTray));
+  trayMenu_.MakeOwnerDrawn();
+  CreateTray();
+
+  const FindMouseResult found =
+      ctx_.findMouse ? ctx_.findMouse(ctx_.link) : FindMouseResult{MouseSearch::kNotFound, {}, {}};
+  if (found.status != MouseSearch::kFound) {
+    ShowMessage(found.status == MouseSearch::kNoAccess ? NoAccessMessage() : InsertMouseMessage());
+    CloseSequence();
+    return false;
+  }
+
+  std::this_thread::sleep_for(kSearchToApplyPause);
+  ctx_.applier.Apply();
+  return true;
+}
+
+void CVelmoraDlg::CreateTray() {
+  tray_ = new QSystemTrayIcon(icon_, this);
+  tray_->setToolTip(Utf8(kWindowCaption));
+  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::DoubleClick) ShowFromTray(true);
+    if (reason == QSystemTrayIcon::Context) ShowTrayMenu();
+  });
+  if (QMenu* popup = trayMenu_.SubMenu(0)) {
+    connect(popup, &QMenu::triggered, this, [this](QAction* action) {
+      const int id = action->data().toInt();
+      if (id == kCommandShowWindow) ShowFromTray(false);
+      if (id == kCommandQuit) CloseSequence();
+    });
+  }
+}
+
+void CVelmoraDlg::ShowTrayMenu() {
+  QMenu* popup = trayMenu_.SubMenu(0);
+  if (!popup) return;
+  activateWindow();
+  popup->popup(QCursor::pos());
+}
+
+void CVelmoraDlg::StartBlinkerThread() {
+  if (!blinker_) {
+    blinker_ = std::make_unique<skin::StatusBlinker>(
+        ctx_.flags, ctx_.pointer.currentPage,
+        [this] {
+          QMetaObject::invokeMethod(
+              this, [this] { update(); }, Qt::QueuedConnection);
+        },
+        blinkPeriod_);
+  }
+  blinker_->Start();
+}
+
+void CVelmoraDlg::ShowMessage(const QString& text) {
+  if (message_) return message_(text);
+  QMessageBox box(QMessageBox::NoIcon, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                  text, QMessageBox::Ok, this);
+  box.exec();
+}
+
+QString CVelmoraDlg::ChooseFile(FileDialog kind) {
+  if (chooseFile_) return chooseFile_(kind);
+  const bool settings = kind == FileDialog::kImportSettings || kind == FileDialog::kExportSettings;
+  const bool save = kind == FileDialog::kExportSettings || kind == FileDialog::kExportMacros;
+  QFileDialog dialog(this);
+  dialog.setDirectory(QString::fromStdString(ctx_.appFolder.string()));
+  dialog.setNameFilter(settings ? QStringLiteral("All Files(*.ini) (*.ini)")
+                                : QStringLiteral("All Files(*.dat) (*.dat)"));
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  if (save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(settings ? QStringLiteral("ini") : QStringLiteral("dat"));
+    dialog.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
+skin::PageView CVelmoraDlg::CurrentView() const {
+  skin::PageView view;
+  const skin::PointerState& p = ctx_.pointer;
+  view.page = p.currentPage.load();
+  view.hoverMain = p.hoverMain.load();
+  view.hoverColor = p.hoverColor.load();
+  view.hoverAdvanced = p.hoverAdvanced.load();
+  view.pointerPressed = p.pointerPressed.load();
+  view.driverRunning = ctx_.flags.driverRunning.load();
+  view.buttonToClick = ctx_.flags.buttonToClick.load();
+  view.promptVisible = ctx_.flags.promptVisible.load();
+  view.recording = ctx_.recording.load();
+  {
+    std::lock_guard lock(ctx_.config.mutex);
+    const ConfigState& s = ctx_.config.state;
+    view.currentSlot = s.currentSlot;
+    for (std::size_t i = 0; i < view.buttonCodes.size(); ++i) view.buttonCodes[i] = s.config.buttonCodes[i];
+    view.dpiLevel = s.config.dpiLevel;
+    view.dpiStepsInEffect = s.applied.dpiStepsInEffect;
+  }
+  {
+    std::lock_guard lock(ctx_.macros.mutex);
+    const MacroTable& table = ctx_.macros.table;
+    view.macroNum = std::clamp<int>(table.macroNum, 0, kMaxMacros);
+    for (int i = 0; i < view.macroNum; ++i) {
+      const std::u16string name = MacroName(table.records[static_cast<std::size_t>(i)]);
+      view.macroNames[static_cast<std::size_t>(i)] =
+          QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+    }
+  }
+  return view;
+}
+
+QImage CVelmoraDlg::Compose() const {
+  const skin::PageView view = CurrentView();
+  return skin::PaintPage(ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page), overlay_);
+}
+
+void CVelmoraDlg::paintEvent(QPaintEvent*) {
+  features_->BeforePaint();
+  const QImage page = Compose();
+  QPainter painter(this);
+  painter.drawImage(QPoint(0, 0), page);
+}
+
+void CVelmoraDlg::mouseMoveEvent(QMouseEvent* event) {
+  if (handDrag_ && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - handDragOffset_);
+    return;
+  }
+  const QPoint p = event->position().toPoint();
+  controller_.Move(p.x(), p.y());
+}
+
+void CVelmoraDlg::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  const QPoint p = event->position().toPoint();
+  controller_.Press(p.x(), p.y());
+}
+
+void CVelmoraDlg::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  handDrag_ = false;
+  controller_.Release();
+}
+
+void CVelmoraDlg::closeEvent(QCloseEvent* event) {
+  // The window system's close (Alt+F4, the window menu) is a close request;
+  // the window goes only through the close sequence.
+  event->ignore();
+  if (!ended_) CloseSequence();
+}
+
+void CVelmoraDlg::InvalidateWindow() {
+  update();
+}
+
+void CVelmoraDlg::InvalidateRepaintRegion() {
+  update(ctx_.repaintRegion);
+}
+
+void CVelmoraDlg::UpdateNow() {
+  if (isVisible()) repaint();
+}
+
+void CVelmoraDlg::DragWindow(int x, int y) {
+  QWindow* window = windowHandle();
+  if (window && window->startSystemMove()) return;
+  handDrag_ = true;
+  handDragOffset_ = QPoint(x, y);
+}
+
+void CVelmoraDlg::SaveCurrentSlot() {
+  ctx_.configStore.Save(ctx_.configFile, ctx_.config.Snapshot().currentSlot);
+}
+
+void CVelmoraDlg::ImportSettings() {
+  const QString file = ChooseFile(FileDialog::kImportSettings);
+  if (file.isEmpty()) return;
+  ctx_.configStore.Import(file.toStdString());
+  InvalidateWindow();
+}
+
+void CVelmoraDlg::ExportSettings() {
+  const QString file = ChooseFile(FileDialog::kExportSettings);
+  if (file.isEmpty()) return;
+  ctx_.configStore.Export(file.toStdString());
+  InvalidateWindow();
+}
+
+void CVelmoraDlg::SetWheel(int32_t status) {
+  std::lock_guard lock(ctx_.config.mutex);
+  ctx_.config.state.config.wheelStatus = status;
+}
+
+void CVelmoraDlg::ToggleMacroMode() {
+  std::lock_guard lock(ctx_.config.mutex);
+  int32_t& mode = ctx_.config.state.config.macroMode;
+  mode = mode == 0 ? 1 : 0;
+}
+
+void CVelmoraDlg::SetPointerSpeedChoice(int choice) {
+  std::lock_guard lock(ctx_.config.mutex);
+  ctx_.config.state.config.pointerSpeed = static_cast<uint8_t>(choice);
+}
+
+void CVelmoraDlg::SetLedStatus(int mode) {
+  std::lock_guard lock(ctx_.config.mutex);
+  ctx_.config.state.config.ledStatus = static_cast<uint8_t>(mode);
+}
+
+void CVelmoraDlg::RevertToApplied() {
+  ctx_.configStore.SaveDpiLevel(ctx_.configFile, kAppliedSlot);
+  ctx_.configStore.Load(ctx_.configFile, kAppliedSlot, false);
+}
+
+void CVelmoraDlg::HideToTray() {
+  if (tray_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+    tray_->show();
+    showMinimized();
+    hide();
+    return;
+  }
+  // No notification area to come back from: the taskbar keeps the window.
+  showMinimized();
+}
+
+void CVelmoraDlg::ShowFromTray(bool iconFirst) {
+  if (iconFirst && tray_) tray_->hide();
+  show();
+  showNormal();
+  raise();
+  activateWindow();
+  if (!iconFirst && tray_) tray_->hide();
+}
+
+void CVelmoraDlg::RestoreFromOtherInstance() {
+  show();
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void CVelmoraDlg::Apply() {
+  ctx_.applier.Apply();
+}
+
+void CVelmoraDlg::SelectSlot(int32_t slot) {
+  {
+    std::lock_guard lock(ctx_.config.mutex);
+    ctx_.config.state.currentSlot = slot;
+  }
+  ctx_.configStore.Load(ctx_.configFile, slot, false);
+}
+
+void CVelmoraDlg::Minimise() {
+  showMinimized();
+}
+
+void CVelmoraDlg::ResetToDefaults() {
+  ctx_.configStore.RestoreDefaults();
+}
+
+void CVelmoraDlg::EnsureStatusBlinker() {
+  if (ctx_.flags.statusBlinkerRunning.exchange(true)) return;
+  StartBlinkerThread();
+}
+
+void CVelmoraDlg::EnsureLedPreview() {
+  features_->EnsureLedPreview();
+}
+
+void CVelmoraDlg::CreateAdvancedControls() {
+  const skin::SkinLayout& l = ctx_.layout;
+  repeatCount_ = new QLineEdit(this);
+  StyleControl(repeatCount_, kControlRepeatCount);
+  repeatCount_->setAlignment(Qt::AlignCenter);
+  repeatCount_->setGeometry(ControlRect(l.repeatCountRect));
+  macroName_ = new QLineEdit(this);
+  StyleControl(macroName_, kControlMacroName);
+  macroName_->setAlignment(Qt::AlignCenter);
+  macroName_->setGeometry(ControlRect(l.macroNameRect));
+  macroList_ = new QListWidget(this);
+  StyleControl(macroList_, kControlMacroList);
+  macroList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  macroList_->setGeometry(ControlRect(l.macroListRect));
+  eventList_ = new QListWidget(this);
+  StyleControl(eventList_, kControlEventList);
+  eventList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  eventList_->setGeometry(ControlRect(l.eventListRect));
+  for (QWidget* control : {static_cast<QWidget*>(repeatCount_), static_cast<QWidget*>(macroName_),
+                           static_cast<QWidget*>(macroList_), static_cast<QWidget*>(eventList_)})
+    control->show();
+}
+
+void CVelmoraDlg::DestroyAdvancedControls() {
+  delete repeatCount_;
+  delete macroName_;
+  delete macroList_;
+  delete eventList_;
+}
+
+void CVelmoraDlg::OpenFunctionMenu(int mouseButton) {
+  features_->OpenFunctionMenu(mouseButton);
+}
+void CVelmoraDlg::CloseFunctionMenu() {
+  features_->CloseFunctionMenu();
+}
+void CVelmoraDlg::ToggleLevelEnable(int level) {
+  features_->ToggleLevelEnable(level);
+}
+void CVelmoraDlg::SelectLevel(int level) {
+  features_->SelectLevel(level);
+}
+void CVelmoraDlg::SetLevelStep(int level, int step) {
+  features_->SetLevelStep(level, step);
+}
+
+void CVelmoraDlg::ImportMacros() {
+  const QString file = ChooseFile(FileDialog::kImportMacros);
+  if (file.isEmpty()) return;
+  ctx_.macroStore.ImportMacros(file.toStdString());
+  FillMacroList();
+  InvalidateWindow();
+}
+
+void CVelmoraDlg::ExportMacros() {
+  const QString file = ChooseFile(FileDialog::kExportMacros);
+  if (file.isEmpty()) return;
+  ctx_.macroStore.ExportMacros(file.toStdString());
+}
+
+void CVelmoraDlg::AddMacro() {
+  features_->AddMacro();
+}
+void CVelmoraDlg::DeleteMacro() {
+  features_->DeleteMacro();
+}
+void CVelmoraDlg::ToggleRecording() {
+  features_->ToggleRecording();
+}
+void CVelmoraDlg::SaveRepeatCount() {
+  features_->SaveRepeatCount();
+}
+void CVelmoraDlg::ToggleRepeatMode() {
+  features_->ToggleRepeatMode();
+}
+void CVelmoraDlg::FillMacroList() {
+  features_->FillMacroList();
+}
+
+void CVelmoraDlg::Invalidate() {
+  QMetaObject::invokeMethod(
+      this, [this] { update(); }, Qt::QueuedConnection);
+}
+
+void CVelmoraDlg::StartStatusBlinker() {
+  // Apply has set the running flag already.
+  QMetaObject::invokeMethod(
+      this, [this] { StartBlinkerThread(); }, Qt::QueuedConnection);
+}
+
+void CVelmoraDlg::DeviceRemoved() {
+  QMetaObject::invokeMethod(
+      this, [this] { OnDeviceRemoved(); }, Qt::QueuedConnection);
+}
+
+void CVelmoraDlg::RequestClose() {
+  QMetaObject::invokeMethod(
+      this, [this] { CloseSequence(); }, Qt::QueuedConnection);
+}
+
+void CVelmoraDlg::OnPowerEvent() {
+  if (!ended_) ctx_.applier.Apply();
+}
+
+void CVelmoraDlg::CloseSequence() {
+  if (ended_) return;
+  ended_ = true;
+  for (int i = 0; i < kCloseAltReleases; ++i)
+    ctx_.platform.input->KeyEvent(kVirtualKeyAlt, 0, kKeyEventKeyUp);
+  if (tray_) tray_->hide();
+  // Sent only when the write collection is open (Send checks); the result
+  // is of no use to a program that is leaving.
+  ctx_.link.Send(Command::kClose, 0, 0);
+  if (ctx_.platform.pointerSpeed->Read()) ctx_.platform.pointerSpeed->Set(kDefaultPointerSpeed);
+  EndWindow();
+}
+
+void CVelmoraDlg::OnDeviceRemoved() {
+  if (ended_) return;
+  ended_ = true;
+  if (tray_) tray_->hide();
+  EndWindow();
+}
+
+void CVelmoraDlg::EndWindow() {
+  hide();
+  emit finished();
+}
+
+}  // namespace velmora

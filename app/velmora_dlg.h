@@ -1,0 +1,184 @@
+// The main window: a frameless window in the shape of the skin's mask that
+// runs the driver's start-up, shows the three skinned pages, turns pointer
+// input into their actions, hides into the tray and runs the close sequence.
+#pragma once
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/app_context.h"
+#include "app/driver_main.h"
+#include "app/later_features.h"
+#include "app/orv_menu.h"
+#include "device/window_notifier.h"
+#include "skin/page_painter.h"
+#include "skin/pointer_interaction.h"
+#include "skin/status_blinker.h"
+
+namespace velmora {
+
+inline constexpr char kWindowCaption[] = "ZarvokRT-537游戏鼠标驱动";
+inline constexpr char kModelName[] = "ZarvokRT-537";
+
+// Six Alt releases at close: no Alt key stays down in the system after the
+// driver has gone, whatever a stopped macro or shortcut left.
+inline constexpr int kCloseAltReleases = 6;
+inline constexpr uint8_t kVirtualKeyAlt = 0x12;
+// The pointer speed the close sequence leaves, the system's default.
+inline constexpr int kDefaultPointerSpeed = 10;
+
+// Child control ids of the advanced page, as their objectName "control<id>".
+inline constexpr int kControlMacroName = 10000;
+inline constexpr int kControlMacroList = 10001;
+inline constexpr int kControlEventList = 10002;
+inline constexpr int kControlRepeatCount = 10004;
+
+// The message when no mouse was found.
+QString InsertMouseMessage();
+// The message when the mouse is there but cannot be opened (no permission on
+// its hidraw nodes), naming the fix.
+QString NoAccessMessage();
+
+class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNotifier, public DriverControl {
+  Q_OBJECT
+
+ public:
+  enum class FileDialog { kImportSettings, kExportSettings, kImportMacros, kExportMacros };
+
+  // Shows a modal message (OK only). Tests replace it; the product shows a
+  // QMessageBox owned by the window, captioned with the application's name.
+  using MessageSink = std::function<void(const QString& text)>;
+  // Asks for a file; an empty result is a cancel.
+  using FileChooser = std::function<QString(FileDialog kind)>;
+
+  // features: the later issues' operations (nullptr: none yet).
+  explicit CVelmoraDlg(AppContext& context, std::unique_ptr<LaterFeatures> features = nullptr,
+                       QWidget* parent = nullptr);
+  ~CVelmoraDlg() override;
+
+  void SetMessageSink(MessageSink sink) { message_ = std::move(sink); }
+  void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+  // The blinker's half-period (500 ms in the product; tests shorten it).
+  void SetBlinkPeriod(std::chrono::milliseconds halfPeriod);
+
+  // The start-up sequence, before the window is shown. False when it ended
+  // in the close sequence (missing skin file, missing mouse): the window is
+  // then never shown and finished() has been emitted.
+  bool Start();
+
+  // The close sequence: six Alt releases, tray icon removed, the close
+  // report, pointer speed back to 10 (when it can be read), window gone.
+  // Runs once; later calls and a removal afterwards do nothing.
+  void CloseSequence();
+
+  // Window thread: hide into the tray (or minimise where there is no tray),
+  // and back.
+  void HideToTray() override;
+  void ShowFromTray(bool iconFirst);
+  // A second start of the program asked for the window: shown, raised and
+  // restored; a tray icon stays.
+  void RestoreFromOtherInstance();
+  // A power event: the configuration goes into the mouse again.
+  void OnPowerEvent();
+
+  // WindowNotifier, any thread: each only queues its work.
+  void Invalidate() override;
+  void StartStatusBlinker() override;
+  void DeviceRemoved() override;
+  // DriverControl, any thread.
+  void RequestClose() override;
+
+  bool ended() const { return ended_; }
+  QSystemTrayIcon* trayIcon() const { return tray_; }
+  COrvMenu& trayMenu() { return trayMenu_; }
+  skin::PointerController& pointer() { return controller_; }
+  // What the next paint shows.
+  skin::PageView CurrentView() const;
+  // The page as it is painted now.
+  QImage Compose() const;
+
+ signals:
+  // The window has gone (close sequence or removal): the run ends.
+  void finished();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // skin::WindowActions.
+  void InvalidateWindow() override;
+  void InvalidateRepaintRegion() override;
+  void UpdateNow() override;
+  void DragWindow(int x, int y) override;
+  void SaveCurrentSlot() override;
+  void ImportSettings() override;
+  void ExportSettings() override;
+  void SetWheel(int32_t status) override;
+  void ToggleMacroMode() override;
+  void SetPointerSpeedChoice(int choice) override;
+  void SetLedStatus(int mode) override;
+  void RevertToApplied() override;
+  void Apply() override;
+  void SelectSlot(int32_t slot) override;
+  void Minimise() override;
+  void ResetToDefaults() override;
+  void EnsureStatusBlinker() override;
+  void EnsureLedPreview() override;
+  void CreateAdvancedControls() override;
+  void DestroyAdvancedControls() override;
+  void OpenFunctionMenu(int mouseButton) override;
+  void CloseFunctionMenu() override;
+  void ToggleLevelEnable(int level) override;
+  void SelectLevel(int level) override;
+  void SetLevelStep(int level, int step) override;
+  void ImportMacros() override;
+  void ExportMacros() override;
+  void AddMacro() override;
+  void DeleteMacro() override;
+  void ToggleRecording() override;
+  void SaveRepeatCount() override;
+  void ToggleRepeatMode() override;
+  void FillMacroList() override;
+
+  void ShowMessage(const QString& text);
+  QString ChooseFile(FileDialog kind);
+  void StartBlinkerThread();
+  void CreateTray();
+  void ShowTrayMenu();
+  void OnDeviceRemoved();
+  void EndWindow();
+
+  AppContext& ctx_;
+  std::unique_ptr<LaterFeatures> features_;
+  skin::PointerController controller_;
+  skin::PageOverlay overlay_;
+  std::unique_ptr<skin::StatusBlinker> blinker_;
+  std::chrono::milliseconds blinkPeriod_ = skin::StatusBlinker::kHalfPeriod;
+  COrvMenu eventMenu_;
+  COrvMenu trayMenu_;
+  QSystemTrayIcon* tray_ = nullptr;
+  QIcon icon_;
+  QPointer<QLineEdit> repeatCount_;
+  QPointer<QLineEdit> macroName_;
+  QPointer<QListWidget> macroList_;
+  QPointer<QListWidget> eventList_;
+  MessageSink message_;
+  FileChooser chooseFile_;
+  bool ended_ = false;
+  // A drag the window system would not start (no window manager): followed
+  // by hand from the press point.
+  bool handDrag_ = false;
+  QPoint handDragOffset_;
+};
+
+}  // namespace velmora
