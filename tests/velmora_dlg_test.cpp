@@ -1,0 +1,378 @@
+// The real main window on the offscreen platform with the shipped skin and
+// the simulated mouse: start-up and its two early ends, pointer input and
+// what the window then shows by pixels, page switching with the advanced
+// page's controls, the close sequence's order and the mouse's removal.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/app_context.h"
+#include "app/velmora_dlg.h"
+#include "config/ini_file.h"
+#include "sim/simulated_mouse.h"
+#include "skin/skin_images.h"
+#include "tests/recording_platform.h"
+#include "tests/test_support.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakePointerSpeed;
+using testing::InputEvent;
+using testing::RecordingInputSink;
+using testing::RecordingShellLauncher;
+using testing::TempDir;
+using testing::WaitUntil;
+
+enum class MouseKind { kPresent, kAbsent, kNoAccess };
+
+// An application folder in a scratch folder: the shipped skin, config.ini
+// and the default macros.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(testing::SourcePath("skins"), dir / "skins", fs::copy_options::recursive);
+    fs::copy_file(testing::SourcePath("packaging/config.ini"), dir / "config.ini");
+    fs::copy_file(testing::SourcePath("skins/defMacro.dat"), dir / "Macro.dat");
+  }
+  void TearDown() override {
+    window.reset();
+    context.reset();
+  }
+
+  // Makes the context and the window; the mouse as asked.
+  void Make(MouseKind kind = MouseKind::kPresent) {
+    auto in = std::make_unique<RecordingInputSink>();
+    auto speed = std::make_unique<FakePointerSpeed>();
+    input = in.get();
+    pointer = speed.get();
+    speed->current.store(14);
+    context = std::make_unique<AppContext>(
+        dir.path(),
+        PlatformBindings{std::move(in), std::make_unique<RecordingShellLauncher>(), std::move(speed)},
+        [this, kind](DeviceLink& link) {
+          if (kind == MouseKind::kAbsent) return FindMouseResult{MouseSearch::kNotFound, {}, {}};
+          auto device = std::make_unique<SimulatedMouse>();
+          mouse = device.get();
+          link.Attach(std::move(device), "/dev/hidraw3");
+          return FindMouseResult{kind == MouseKind::kNoAccess ? MouseSearch::kNoAccess : MouseSearch::kFound,
+                                 "/dev/hidraw3",
+                                 {}};
+        });
+    window = std::make_unique<CVelmoraDlg>(*context);
+    window->SetMessageSink([this](const QString& text) { messages.push_back(text); });
+    finished = std::make_unique<QSignalSpy>(window.get(), &CVelmoraDlg::finished);
+  }
+
+  // Makes, starts and shows the window.
+  void Run(MouseKind kind = MouseKind::kPresent) {
+    Make(kind);
+    ASSERT_TRUE(window->Start());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  const skin::SkinLayout& Layout() const { return context->layout; }
+  const skin::SkinButton& Main(int i) const { return Layout().mainButtons[static_cast<std::size_t>(i)]; }
+  static QPoint Centre(const skin::SkinButton& b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
+
+  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, window->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &event);
+  }
+  void MoveTo(QPoint at) { Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
+  void Press(QPoint at) { Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
+  void Release(QPoint at) { Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
+  void Click(const skin::SkinButton& b) {
+    MoveTo(Centre(b));
+    Press(Centre(b));
+    Release(Centre(b));
+  }
+
+  QImage Shown() {
+    QApplication::processEvents();
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  QImage SkinImage(std::string_view name) const {
+    return skin::LoadSkinImage(dir / "skins" / name).convertToFormat(QImage::Format_RGB32);
+  }
+  // A patch near the top-left corner of b, clear of its text.
+  static bool CornerMatches(const QImage& shown, const QImage& look, const skin::SkinButton& b) {
+    for (int y = b.y + 2; y < b.y + 6; ++y) {
+      for (int x = b.x + 2; x < b.x + 6; ++x) {
+        if (shown.pixel(x, y) != look.pixel(x, y)) return false;
+      }
+    }
+    return true;
+  }
+  static int Count(const skin::SkinButton& area, const std::function<bool(int, int)>& at) {
+    int n = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+      for (int x = area.x; x < area.x + area.width; ++x) n += at(x, y);
+    }
+    return n;
+  }
+
+  std::vector<InputEvent> AltReleases(int count) const {
+    return std::vector<InputEvent>(static_cast<std::size_t>(count), InputEvent::Key(0x12, 0, kKeyEventKeyUp));
+  }
+
+  TempDir dir;
+  std::unique_ptr<AppContext> context;
+  std::unique_ptr<CVelmoraDlg> window;
+  std::unique_ptr<QSignalSpy> finished;
+  RecordingInputSink* input = nullptr;
+  FakePointerSpeed* pointer = nullptr;
+  SimulatedMouse* mouse = nullptr;
+  std::vector<QString> messages;
+};
+
+TEST_F(WindowTest, StartUpLoadsTheSlotShapesTheWindowAndApplies) {
+  ini::WriteString(dir / "config.ini", "Init", "CurConfig", "3");
+  Run();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("ZarvokRT-537游戏鼠标驱动"));
+  EXPECT_FALSE(window->windowIcon().isNull());
+  EXPECT_EQ(window->size(), QSize(840, 560));
+  EXPECT_EQ(window->mask(), context->windowRegion);
+  EXPECT_NE(window->mask(), QRegion(0, 0, 840, 560));  // the mask cuts something away
+  const ConfigState state = context->config.Snapshot();
+  EXPECT_EQ(state.currentSlot, 3);
+  EXPECT_EQ(state.config.buttonCodes[5], 18);
+  // Applied: the mouse has the slot's buttons, and slot 3's PC-side button
+  // waits for its first click.
+  EXPECT_GT(mouse->state().commandsReceived, 0u);
+  EXPECT_FALSE(context->flags.driverRunning.load());
+  EXPECT_EQ(context->flags.buttonToClick.load(), 6);
+  EXPECT_EQ(pointer->current.load(), SystemPointerSpeed(state.config.pointerSpeed));
+}
+
+TEST_F(WindowTest, WithoutTheMouseOnlyTheMessageShowsAndTheCloseSequenceRuns) {
+  Make(MouseKind::kAbsent);
+  EXPECT_FALSE(window->Start());
+  EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("请插入【ZarvokRT-537】USB鼠标")});
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(finished->count(), 1);
+  EXPECT_EQ(input->events(), AltReleases(6));
+  EXPECT_EQ(pointer->current.load(), 10);
+  EXPECT_EQ(pointer->sets.load(), 1);  // only the close sequence's: nothing was applied
+}
+
+TEST_F(WindowTest, AMouseThatCannotBeOpenedIsExplainedWithItsFix) {
+  Make(MouseKind::kNoAccess);
+  EXPECT_FALSE(window->Start());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], NoAccessMessage());
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("packaging/70-velmora.rules /etc/udev/rules.d/")));
+  EXPECT_EQ(finished->count(), 1);
+}
+
+TEST_F(WindowTest, AMissingSkinFileIsReportedOnceAndEndsTheProgram) {
+  fs::remove(dir / "skins" / "skin_color.ini");
+  Make();
+  EXPECT_FALSE(window->Start());
+  EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("找不到配置文件")});
+  EXPECT_EQ(finished->count(), 1);
+  EXPECT_EQ(input->events(), AltReleases(6));
+  EXPECT_EQ(mouse, nullptr);  // the mouse was never searched
+  window->CloseSequence();    // a second close does nothing
+  EXPECT_EQ(input->count(), 6u);
+  EXPECT_EQ(finished->count(), 1);
+}
+
+TEST_F(WindowTest, PointerShowsHoverAndPressedLooks) {
+  Run();
+  const QImage normal = SkinImage("main_normal.jpg");
+  const QImage over = SkinImage("main_over.jpg");
+  const QImage down = SkinImage("main_down.jpg");
+  QImage shown = Shown();
+  EXPECT_TRUE(CornerMatches(shown, down, Main(4)));  // slot 1
+  EXPECT_TRUE(CornerMatches(shown, down, Main(9)));  // main tab
+  EXPECT_TRUE(CornerMatches(shown, normal, Main(6)));
+
+  MoveTo(Centre(Main(6)));
+  EXPECT_TRUE(CornerMatches(Shown(), over, Main(6)));
+  Press(Centre(Main(6)));
+  EXPECT_TRUE(CornerMatches(Shown(), down, Main(6)));
+  // Slot buttons act on release: until then slot 1 stays current.
+  EXPECT_EQ(context->config.Snapshot().currentSlot, 1);
+  Release(Centre(Main(6)));
+  shown = Shown();
+  EXPECT_EQ(context->config.Snapshot().currentSlot, 3);
+  EXPECT_TRUE(CornerMatches(shown, down, Main(6)));  // now the current slot
+  EXPECT_TRUE(CornerMatches(shown, normal, Main(4)));
+}
+
+TEST_F(WindowTest, PressOnASlotAndReleaseOnApplyAppliesAndKeepsTheSlot) {
+  Run();
+  mouse->ClearFeatureReports();
+  MoveTo(Centre(Main(5)));
+  Press(Centre(Main(5)));
+  MoveTo(Centre(Main(3)));
+  Release(Centre(Main(3)));
+  EXPECT_EQ(context->config.Snapshot().currentSlot, 1);
+  EXPECT_FALSE(mouse->featureReports().empty());
+}
+
+TEST_F(WindowTest, StatusLineShowsTheWaitingPromptInYellowUntilTheFirstClick) {
+  Run();
+  // Slot 1 gives button 6 the PC-side resolution cycle: after apply the
+  // prompt waits for its click.
+  ASSERT_FALSE(context->flags.driverRunning.load());
+  ASSERT_EQ(context->flags.buttonToClick.load(), 6);
+  const QImage normal = SkinImage("main_normal.jpg");
+  const QImage waiting = Shown();
+  EXPECT_GT(Count(Main(1), [&](int x, int y) { return waiting.pixel(x, y) != normal.pixel(x, y); }), 50);
+  EXPECT_GT(Count(Main(1),
+                  [&](int x, int y) {
+                    const QRgb p = waiting.pixel(x, y);
+                    return qRed(p) > 140 && qGreen(p) > 140 && qBlue(p) < 90;
+                  }),
+            20);
+
+  mouse->Press(MouseButtonIndex(6));
+  mouse->Release(MouseButtonIndex(6));
+  ASSERT_TRUE(WaitUntil([&] { return context->flags.driverRunning.load(); }));
+  const QImage running = Shown();
+  EXPECT_GT(Count(Main(1), [&](int x, int y) { return waiting.pixel(x, y) != running.pixel(x, y); }), 50);
+}
+
+TEST_F(WindowTest, OwnTabNeitherSwitchesNorDragsAndAdvancedIgnoresMainOnlyButtons) {
+  Run();
+  const QPoint before = window->pos();
+  Click(Main(9));
+  EXPECT_EQ(context->pointer.currentPage.load(), skin::kPageMain);
+  EXPECT_EQ(window->pos(), before);
+
+  Click(Main(10));
+  ASSERT_EQ(context->pointer.currentPage.load(), skin::kPageAdvanced);
+  int chooserCalls = 0;
+  window->SetFileChooser([&](CVelmoraDlg::FileDialog) {
+    ++chooserCalls;
+    return QString();
+  });
+  Click(Main(14));  // import settings: main page only
+  Click(Main(0));   // save: main page only
+  EXPECT_EQ(chooserCalls, 0);
+  EXPECT_EQ(context->pointer.currentPage.load(), skin::kPageAdvanced);
+  EXPECT_TRUE(CornerMatches(Shown(), SkinImage("advanced_down.jpg"), Main(10)));
+}
+
+TEST_F(WindowTest, AdvancedPageControlsAreRecreatedOnEachVisit) {
+  Run();
+  Click(Main(10));
+  QPointer<QLineEdit> repeat = window->findChild<QLineEdit*>(QStringLiteral("control10004"));
+  ASSERT_TRUE(repeat);
+  EXPECT_TRUE(repeat->isVisible());
+  EXPECT_EQ(repeat->geometry(), skin::ToQRect(Layout().repeatCountRect));
+  EXPECT_TRUE(window->findChild<QLineEdit*>(QStringLiteral("control10000")));
+  EXPECT_TRUE(window->findChild<QListWidget*>(QStringLiteral("control10001")));
+  EXPECT_EQ(window->findChild<QListWidget*>(QStringLiteral("control10002"))->geometry(),
+            skin::ToQRect(Layout().eventListRect));
+
+  Click(Main(11));
+  EXPECT_EQ(context->pointer.currentPage.load(), skin::kPageColor);
+  EXPECT_FALSE(repeat);  // destroyed with the page
+  EXPECT_EQ(window->findChildren<QListWidget*>().size(), 0);
+
+  Click(Main(10));
+  QLineEdit* again = window->findChild<QLineEdit*>(QStringLiteral("control10004"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(window->findChildren<QListWidget*>().size(), 2);
+}
+
+TEST_F(WindowTest, SettingsExportAndImportGoThroughSectionConfig7) {
+  Run();
+  const fs::path file = dir / "mine.ini";
+  window->SetFileChooser([&](CVelmoraDlg::FileDialog kind) {
+    EXPECT_TRUE(kind == CVelmoraDlg::FileDialog::kExportSettings ||
+                kind == CVelmoraDlg::FileDialog::kImportSettings);
+    return QString::fromStdString(file.string());
+  });
+  Click(Main(15));
+  EXPECT_EQ(ini::ReadString(file, "Config7", "K6", 8), "6");
+  ini::WriteString(file, "Config7", "K6", "19");
+  Click(Main(14));
+  EXPECT_EQ(context->config.Snapshot().config.buttonCodes[5], 19);
+}
+
+TEST_F(WindowTest, CloseSequenceRunsInOrder) {
+  Run();
+  mouse->ClearFeatureReports();
+  std::atomic<std::size_t> inputAtClose{99};
+  std::atomic<int> speedSetsAtClose{99};
+  const int setsBefore = pointer->sets.load();
+  mouse->SetFeatureObserver([&](std::span<const uint8_t> report) {
+    if (report.size() > 1 && report[1] == 0x20) {
+      inputAtClose = input->count();
+      speedSetsAtClose = pointer->sets.load();
+    }
+  });
+  pointer->current.store(3);
+  input->Clear();
+  window->RequestClose();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished->count() == 1; }));
+  EXPECT_EQ(input->events(), AltReleases(6));
+  EXPECT_EQ(inputAtClose.load(), 6u);              // the releases come first
+  EXPECT_EQ(speedSetsAtClose.load(), setsBefore);  // the speed after the report
+  EXPECT_TRUE(mouse->state().closed);
+  EXPECT_EQ(pointer->current.load(), 10);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowTest, PointerSpeedIsLeftAloneWhenItCannotBeRead) {
+  Run();
+  const int sets = pointer->sets.load();
+  pointer->readable.store(false);
+  window->CloseSequence();
+  EXPECT_EQ(pointer->sets.load(), sets);
+  EXPECT_TRUE(mouse->state().closed);
+}
+
+TEST_F(WindowTest, RemovalOfTheMouseEndsWithoutTheCloseSteps) {
+  Run();
+  const int sets = pointer->sets.load();
+  input->Clear();
+  mouse->Unplug();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished->count() == 1; }));
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(mouse->state().closed);
+  EXPECT_EQ(pointer->sets.load(), sets);
+  EXPECT_EQ(input->count(), 0u);
+  window->CloseSequence();  // the window has gone already
+  EXPECT_EQ(input->count(), 0u);
+}
+
+TEST_F(WindowTest, WithoutANotificationAreaHidingMinimises) {
+  Run();
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  Click(Main(13));
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_EQ(context->pointer.hoverMain.load(), skin::kNoButton);
+  EXPECT_FALSE(window->trayIcon()->isVisible());
+}
+
+TEST_F(WindowTest, APowerEventAppliesAgain) {
+  Run();
+  mouse->ClearFeatureReports();
+  window->OnPowerEvent();
+  EXPECT_GE(mouse->featureReports().size(), 6u);
+}
+
+TEST_F(WindowTest, TheSystemsCloseRequestRunsTheCloseSequence) {
+  Run();
+  window->close();
+  EXPECT_EQ(finished->count(), 1);
+  EXPECT_TRUE(mouse->state().closed);
+}
+
+}  // namespace
+}  // namespace velmora
