@@ -72,6 +72,14 @@ class X11PointerSpeedTest : public ::testing::Test {
     int minor = 0;
     ASSERT_EQ(XIQueryVersion(display_, &major, &minor), Success);
     floatType_ = XInternAtom(display_, "FLOAT", False);
+    // The server outlives a test when the tests run in one process: start
+    // each from the server's defaults.
+    XChangePointerControl(display_, True, True, -1, -1, -1);
+    if (const int mouse = Pointer(kDeceleration); mouse >= 0) SetProperty(mouse, kDeceleration, 1.0f);
+    if (const int device = Pointer(kLibinput); device >= 0) {
+      XIDeleteProperty(display_, device, XInternAtom(display_, kLibinput, False));
+    }
+    XSync(display_, False);
     defaults_ = Control();
     speed_ = X11PointerSpeed::Open();
     ASSERT_NE(speed_, nullptr);

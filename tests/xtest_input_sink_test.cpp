@@ -91,6 +91,18 @@ class XTestInputSinkTest : public ::testing::Test {
     return seen;
   }
 
+  // Whether the keyboard `deviceSpec` autorepeats.
+  std::optional<bool> Repeats(unsigned int deviceSpec) {
+    XkbDescPtr keyboard = XkbAllocKeyboard();
+    keyboard->device_spec = static_cast<unsigned short>(deviceSpec);
+    std::optional<bool> repeats;
+    if (XkbGetControls(display_, XkbControlsEnabledMask, keyboard) == Success) {
+      repeats = (keyboard->ctrls->enabled_ctrls & XkbRepeatKeysMask) != 0;
+    }
+    XkbFreeKeyboard(keyboard, 0, True);
+    return repeats;
+  }
+
   // Whether the server's XTEST keyboard autorepeats; nullopt when it cannot
   // be found.
   std::optional<bool> XTestKeyboardRepeats() {
@@ -101,36 +113,13 @@ class XTestInputSinkTest : public ::testing::Test {
     XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
     std::optional<bool> repeats;
     for (int i = 0; i < count && !repeats; ++i) {
-      if (devices[i].use != XISlaveKeyboard ||
-          std::string(devices[i].name).find("XTEST") == std::string::npos)
-        continue;
-      XkbDescPtr keyboard = XkbAllocKeyboard();
-      keyboard->device_spec = static_cast<unsigned short>(devices[i].deviceid);
-      if (XkbGetControls(display_, XkbControlsEnabledMask, keyboard) == Success) {
-        repeats = (keyboard->ctrls->enabled_ctrls & XkbRepeatKeysMask) != 0;
+      if (devices[i].use == XISlaveKeyboard &&
+          std::string(devices[i].name).find("XTEST") != std::string::npos) {
+        repeats = Repeats(static_cast<unsigned int>(devices[i].deviceid));
       }
-      XkbFreeKeyboard(keyboard, 0, True);
     }
     XIFreeDeviceInfo(devices);
     return repeats;
-  }
-
-  // A short repeat delay, so that a repeat would show within the test.
-  void RepeatFast() {
-    XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, 50, 20);
-    XSync(display_, False);
-  }
-
-  // Holds A for several repeat intervals, then presses B: only the two
-  // presses may arrive.
-  void ExpectHeldKeyNotRepeated() {
-    sink_->KeyEvent(0x41, 0, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    sink_->KeyEvent(0x42, 0, 0);
-    EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyPress, Key(XK_a)}, {KeyPress, Key(XK_b)}}));
-    sink_->KeyEvent(0x42, 0, kKeyEventKeyUp);
-    sink_->KeyEvent(0x41, 0, kKeyEventKeyUp);
-    EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyRelease, Key(XK_b)}, {KeyRelease, Key(XK_a)}}));
   }
 
   Display* display_ = nullptr;
@@ -236,29 +225,51 @@ TEST_F(XTestInputSinkTest, FollowsAKeymapChange) {
   sink_->KeyEvent(0x7C, 0, 0);
   sink_->KeyEvent(0x7C, 0, kKeyEventKeyUp);
   EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyPress, spare}, {KeyRelease, spare}}));
+  KeySym none = NoSymbol;
+  XChangeKeyboardMapping(display_, static_cast<int>(spare), 1, &none, 1);
+  XSync(display_, False);
 }
 
 // Mute is sent as a key-down alone, and a stopped macro leaves its keys down:
 // the X server would repeat such a key from the XTEST keyboard for as long
 // as it is down, where Windows never repeats an injected key.
 TEST_F(XTestInputSinkTest, AHeldKeyIsNotRepeated) {
-  RepeatFast();
+  // A short repeat delay, so that a repeat would show within the test.
+  XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, 50, 20);
+  XSync(display_, False);
   EXPECT_EQ(XTestKeyboardRepeats(), false);
-  ExpectHeldKeyNotRepeated();
+  // A held for several repeat intervals, then B: only the two presses.
+  sink_->KeyEvent(0x41, 0, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  sink_->KeyEvent(0x42, 0, 0);
+  EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyPress, Key(XK_a)}, {KeyPress, Key(XK_b)}}));
+  sink_->KeyEvent(0x42, 0, kKeyEventKeyUp);
+  sink_->KeyEvent(0x41, 0, kKeyEventKeyUp);
+  EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyRelease, Key(XK_b)}, {KeyRelease, Key(XK_a)}}));
 }
 
 // A settings daemon applying the user's repeat setting turns repeat on for
-// every keyboard, the XTEST one included.
+// every keyboard, the XTEST one included; the sink turns it off again before
+// it sends. The server repeats from the master keyboard's copy of the
+// controls of the keyboard used last, taken when another keyboard is used:
+// after this test, a key held from the XTEST keyboard would repeat until then,
+// so AHeldKeyIsNotRepeated needs a server of its own (as ctest runs it).
 TEST_F(XTestInputSinkTest, RepeatTurnedBackOnIsTurnedOffAgain) {
-  RepeatFast();
+  const std::optional<bool> coreRepeated = Repeats(XkbUseCoreKbd);
+  ASSERT_TRUE(coreRepeated);
   XkbChangeEnabledControls(display_, XkbUseCoreKbd, XkbRepeatKeysMask, XkbRepeatKeysMask);
   XSync(display_, False);
   ASSERT_EQ(XTestKeyboardRepeats(), true);
   // The server writes the notification to each client in turn: let it reach
   // the sink's connection before the sink sends.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ExpectHeldKeyNotRepeated();
+  sink_->KeyEvent(0x41, 0, 0);
+  sink_->KeyEvent(0x41, 0, kKeyEventKeyUp);
+  ASSERT_EQ(NextN(2).size(), 2u);
   EXPECT_EQ(XTestKeyboardRepeats(), false);
+  // Leave the core keyboard as it was.
+  XkbChangeEnabledControls(display_, XkbUseCoreKbd, XkbRepeatKeysMask, *coreRepeated ? XkbRepeatKeysMask : 0);
+  XSync(display_, False);
 }
 
 // Two key-downs in a row (mute pressed twice, or a key held by a stopped
