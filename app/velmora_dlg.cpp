@@ -400,16 +400,20 @@ void CVelmoraDlg::HideToTray() {
 
 void CVelmoraDlg::ShowFromTray(bool iconFirst) {
   if (iconFirst && tray_) tray_->hide();
-  show();
-  showNormal();
-  raise();
-  activateWindow();
+  ShowRestored();
   if (!iconFirst && tray_) tray_->hide();
 }
 
 void CVelmoraDlg::RestoreFromOtherInstance() {
+  ShowRestored();
+}
+
+void CVelmoraDlg::ShowRestored() {
+  // The minimised state is dropped before the window is mapped again: a
+  // hidden window mapped while minimised comes back iconic, and without a
+  // window manager nothing would ever de-iconify it.
+  setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
-  showNormal();
   raise();
   activateWindow();
 }

@@ -151,6 +151,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void FillMacroList() override;
 
   void ShowMessage(const QString& text);
+  void ShowRestored();
   QString ChooseFile(FileDialog kind);
   void StartBlinkerThread();
   void CreateTray();

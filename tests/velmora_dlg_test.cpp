@@ -20,58 +20,19 @@
 #include "skin/skin_images.h"
 #include "tests/recording_platform.h"
 #include "tests/test_support.h"
+#include "tests/window_rig.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakePointerSpeed;
 using testing::InputEvent;
-using testing::RecordingInputSink;
-using testing::RecordingShellLauncher;
-using testing::TempDir;
 using testing::WaitUntil;
 
-enum class MouseKind { kPresent, kAbsent, kNoAccess };
+using testing::MouseKind;
 
-// An application folder in a scratch folder: the shipped skin, config.ini
-// and the default macros.
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, public testing::WindowRig {
  protected:
-  void SetUp() override {
-    fs::copy(testing::SourcePath("skins"), dir / "skins", fs::copy_options::recursive);
-    fs::copy_file(testing::SourcePath("packaging/config.ini"), dir / "config.ini");
-    fs::copy_file(testing::SourcePath("skins/defMacro.dat"), dir / "Macro.dat");
-  }
-  void TearDown() override {
-    window.reset();
-    context.reset();
-  }
-
-  // Makes the context and the window; the mouse as asked.
-  void Make(MouseKind kind = MouseKind::kPresent) {
-    auto in = std::make_unique<RecordingInputSink>();
-    auto speed = std::make_unique<FakePointerSpeed>();
-    input = in.get();
-    pointer = speed.get();
-    speed->current.store(14);
-    context = std::make_unique<AppContext>(
-        dir.path(),
-        PlatformBindings{std::move(in), std::make_unique<RecordingShellLauncher>(), std::move(speed)},
-        [this, kind](DeviceLink& link) {
-          if (kind == MouseKind::kAbsent) return FindMouseResult{MouseSearch::kNotFound, {}, {}};
-          auto device = std::make_unique<SimulatedMouse>();
-          mouse = device.get();
-          link.Attach(std::move(device), "/dev/hidraw3");
-          return FindMouseResult{kind == MouseKind::kNoAccess ? MouseSearch::kNoAccess : MouseSearch::kFound,
-                                 "/dev/hidraw3",
-                                 {}};
-        });
-    window = std::make_unique<CVelmoraDlg>(*context);
-    window->SetMessageSink([this](const QString& text) { messages.push_back(text); });
-    finished = std::make_unique<QSignalSpy>(window.get(), &CVelmoraDlg::finished);
-  }
-
   // Makes, starts and shows the window.
   void Run(MouseKind kind = MouseKind::kPresent) {
     Make(kind);
@@ -81,21 +42,6 @@ class WindowTest : public ::testing::Test {
   }
 
   const skin::SkinLayout& Layout() const { return context->layout; }
-  const skin::SkinButton& Main(int i) const { return Layout().mainButtons[static_cast<std::size_t>(i)]; }
-  static QPoint Centre(const skin::SkinButton& b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
-
-  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, at, window->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &event);
-  }
-  void MoveTo(QPoint at) { Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
-  void Press(QPoint at) { Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
-  void Release(QPoint at) { Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
-  void Click(const skin::SkinButton& b) {
-    MoveTo(Centre(b));
-    Press(Centre(b));
-    Release(Centre(b));
-  }
 
   QImage Shown() {
     QApplication::processEvents();
@@ -124,15 +70,6 @@ class WindowTest : public ::testing::Test {
   std::vector<InputEvent> AltReleases(int count) const {
     return std::vector<InputEvent>(static_cast<std::size_t>(count), InputEvent::Key(0x12, 0, kKeyEventKeyUp));
   }
-
-  TempDir dir;
-  std::unique_ptr<AppContext> context;
-  std::unique_ptr<CVelmoraDlg> window;
-  std::unique_ptr<QSignalSpy> finished;
-  RecordingInputSink* input = nullptr;
-  FakePointerSpeed* pointer = nullptr;
-  SimulatedMouse* mouse = nullptr;
-  std::vector<QString> messages;
 };
 
 TEST_F(WindowTest, StartUpLoadsTheSlotShapesTheWindowAndApplies) {

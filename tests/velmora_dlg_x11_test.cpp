@@ -1,0 +1,159 @@
+// The main window on a real X server (Xvfb): its shape as the server holds
+// it, a screenshot for the record, and the tray with a notification area
+// host (trayer) and without one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include "tests/window_rig.h"
+
+// Last: Xlib defines macros (None, Bool, Status) that Qt and GoogleTest use
+// as names.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+// clang-format on
+
+namespace velmora {
+namespace {
+
+using testing::MouseKind;
+
+class X11WindowTest : public ::testing::Test, public testing::WindowRig {
+ protected:
+  void Run() {
+    Make(MouseKind::kPresent);
+    ASSERT_TRUE(window->Start());
+    window->move(40, 30);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  // The bounding shape of the window as the X server has it.
+  QRegion ServerShape() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rects =
+        XShapeGetRectangles(display, static_cast<Window>(window->winId()), ShapeBounding, &count, &ordering);
+    QRegion region;
+    for (int i = 0; i < count; ++i) region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    if (rects) XFree(rects);
+    XCloseDisplay(display);
+    return region;
+  }
+
+  // Starts a notification area host and waits until Qt sees it.
+  bool StartTrayHost() {
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom"),
+                                          QStringLiteral("--widthtype"), QStringLiteral("request")});
+    if (!tray.waitForStarted(5000)) return false;
+    return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
+  }
+
+  void TearDown() override {
+    if (tray.state() != QProcess::NotRunning) {
+      tray.terminate();
+      tray.waitForFinished(3000);
+    }
+  }
+
+  QProcess tray;
+};
+
+TEST_F(X11WindowTest, TheServerHoldsTheMaskShapeAndTheScreenShowsThePage) {
+  Run();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ServerShape().isEmpty(); }, 5000));
+  const QRegion shape = ServerShape();
+  EXPECT_EQ(shape, context->windowRegion);
+  EXPECT_GT(shape.rectCount(), 1);  // shaped, not a plain rectangle
+  EXPECT_NE(shape, QRegion(0, 0, window->width(), window->height()));
+
+  QApplication::processEvents();
+  QTest::qWait(200);
+  const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+  const QImage screen = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, origin.x(), origin.y(), window->width(), window->height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+  const QImage page = window->Compose();
+  // Inside the shape the screen shows the composed page; the cut-away
+  // corners show what lies behind the window.
+  int inside = 0;
+  int insideSame = 0;
+  int cutDifferent = 0;
+  for (int y = 0; y < page.height(); y += 7) {
+    for (int x = 0; x < page.width(); x += 7) {
+      const bool same = screen.pixel(x, y) == page.pixel(x, y);
+      if (shape.contains(QPoint(x, y))) {
+        ++inside;
+        insideSame += same;
+      } else {
+        cutDifferent += !same;
+      }
+    }
+  }
+  EXPECT_GT(insideSame, inside * 95 / 100);
+  EXPECT_GT(cutDifferent, 0);
+  const QString screens = QStringLiteral("/work/screens");
+  if (QDir(screens).exists()) {
+    QGuiApplication::primaryScreen()->grabWindow(0).save(screens + QStringLiteral("/window_xvfb.png"));
+  }
+}
+
+TEST_F(X11WindowTest, HideToTrayAndBackByDoubleClickAndByTheMenu) {
+  ASSERT_TRUE(StartTrayHost()) << "trayer is needed (apt-get install trayer)";
+  Run();
+  Click(Main(13));
+  QTest::qWait(100);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(window->trayIcon()->isVisible());
+
+  emit window->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_FALSE(window->trayIcon()->isVisible());
+
+  // Cancel hides too, having gone back to the settings last applied.
+  Click(Main(2));
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(window->trayIcon()->isVisible());
+  QMenu* popup = window->trayMenu().SubMenu(0);
+  ASSERT_NE(popup, nullptr);
+  popup->actions().at(0)->trigger();  // "显示界面   "
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_FALSE(window->trayIcon()->isVisible());
+
+  Click(Main(13));
+  popup->actions().at(1)->trigger();  // "退出驱动"
+  EXPECT_EQ(finished->count(), 1);
+  EXPECT_FALSE(window->trayIcon()->isVisible());
+  EXPECT_TRUE(mouse->state().closed);
+  EXPECT_EQ(input->count(), 6u);
+}
+
+TEST_F(X11WindowTest, WithoutATrayHostHidingMinimisesInstead) {
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  Run();
+  Click(Main(13));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->trayIcon()->isVisible());
+  EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char** argv) {
+  // The X server of the xvfb-run wrapper, never the offscreen platform.
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

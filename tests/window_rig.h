@@ -1,0 +1,88 @@
+// The main window on the simulated mouse in a scratch application folder
+// (the shipped skin, config.ini, the default macros), with recording
+// platform bindings, for the window's GUI and X11 tests.
+#pragma once
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/velmora_dlg.h"
+#include "sim/simulated_mouse.h"
+#include "tests/recording_platform.h"
+#include "tests/test_support.h"
+
+namespace velmora::testing {
+
+enum class MouseKind { kPresent, kAbsent, kNoAccess };
+
+struct WindowRig {
+  WindowRig() {
+    namespace fs = std::filesystem;
+    fs::copy(SourcePath("skins"), dir / "skins", fs::copy_options::recursive);
+    fs::copy_file(SourcePath("packaging/config.ini"), dir / "config.ini");
+    fs::copy_file(SourcePath("skins/defMacro.dat"), dir / "Macro.dat");
+  }
+  ~WindowRig() {
+    window.reset();
+    context.reset();
+  }
+
+  // Makes the context and the window, the mouse as asked; messages are
+  // recorded instead of shown.
+  void Make(MouseKind kind = MouseKind::kPresent) {
+    auto in = std::make_unique<RecordingInputSink>();
+    auto speed = std::make_unique<FakePointerSpeed>();
+    input = in.get();
+    pointer = speed.get();
+    speed->current.store(14);
+    context = std::make_unique<AppContext>(
+        dir.path(),
+        PlatformBindings{std::move(in), std::make_unique<RecordingShellLauncher>(), std::move(speed)},
+        [this, kind](DeviceLink& link) {
+          if (kind == MouseKind::kAbsent) return FindMouseResult{MouseSearch::kNotFound, {}, {}};
+          auto device = std::make_unique<SimulatedMouse>();
+          mouse = device.get();
+          link.Attach(std::move(device), "/dev/hidraw3");
+          return FindMouseResult{kind == MouseKind::kNoAccess ? MouseSearch::kNoAccess : MouseSearch::kFound,
+                                 "/dev/hidraw3",
+                                 {}};
+        });
+    window = std::make_unique<CVelmoraDlg>(*context);
+    window->SetMessageSink([this](const QString& text) { messages.push_back(text); });
+    finished = std::make_unique<QSignalSpy>(window.get(), &CVelmoraDlg::finished);
+  }
+
+  const skin::SkinButton& Main(int i) const {
+    return context->layout.mainButtons[static_cast<std::size_t>(i)];
+  }
+  static QPoint Centre(const skin::SkinButton& b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
+
+  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, window->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &event);
+  }
+  void MoveTo(QPoint at) { Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
+  void Press(QPoint at) { Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
+  void Release(QPoint at) { Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
+  void Click(const skin::SkinButton& b) {
+    MoveTo(Centre(b));
+    Press(Centre(b));
+    Release(Centre(b));
+  }
+
+  TempDir dir;
+  std::unique_ptr<AppContext> context;
+  std::unique_ptr<CVelmoraDlg> window;
+  std::unique_ptr<QSignalSpy> finished;
+  RecordingInputSink* input = nullptr;
+  FakePointerSpeed* pointer = nullptr;
+  SimulatedMouse* mouse = nullptr;
+  std::vector<QString> messages;
+};
+
+}  // namespace velmora::testing
