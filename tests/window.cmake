@@ -36,3 +36,7 @@ if(NOT VELMORA_CORE_ONLY)
     unset(CMAKE_CROSSCOMPILING_EMULATOR)
   endif()
 endif()
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(driver_main_test LABEL gui SOURCES driver_main_test.cpp qt_test_main.cpp
+    LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
+endif()
