@@ -1,7 +1,14 @@
 # velmora-sim: its console, its companion window and the program end to end.
-find_package(Qt6 REQUIRED COMPONENTS Test)
+if(VELMORA_CORE_ONLY)
+  return()
+endif()
+find_package(Qt6 REQUIRED COMPONENTS Test DBus Widgets)
 velmora_add_test(sim_console_test LABEL unit SOURCES sim_console_test.cpp LIBS velmora_sim_console)
 velmora_add_test(sim_companion_window_test LABEL gui SOURCES sim_companion_window_test.cpp qt_test_main.cpp
   LIBS velmora_sim_console Qt6::Test)
 velmora_add_test(sim_report_relay_test LABEL gui SOURCES sim_report_relay_test.cpp qt_test_main.cpp
   LIBS velmora_sim_console Qt6::Test)
+velmora_add_test(e2e_sim_test LABEL e2e SOURCES e2e_sim_test.cpp qt_test_main.cpp
+  LIBS velmora_test_support Qt6::Widgets Qt6::DBus)
+target_compile_definitions(e2e_sim_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}")
+add_dependencies(e2e_sim_test velmora-sim)
