@@ -19,11 +19,26 @@ StatusBlinker::~StatusBlinker() {
 }
 
 bool StatusBlinker::Start() {
-  if (running_.load()) return false;
+  {
+    // A blinker that has not yet decided to end serves the new request; one
+    // that has is joined and replaced, so that its ending cannot leave the
+    // running flag set without a thread behind it.
+    std::lock_guard lock(mutex_);
+    if (running_ && !finishing_) return false;
+  }
   if (thread_.joinable()) thread_.join();
-  running_.store(true);
+  running_ = true;
+  finishing_ = false;
+  flags_.statusBlinkerRunning.store(true);
   thread_ = std::thread([this] { Run(); });
   return true;
+}
+
+bool StatusBlinker::KeepBlinking() {
+  std::lock_guard lock(mutex_);
+  if (!quitting_.load() && currentPage_.load() == kMainPage && !flags_.driverRunning.load()) return true;
+  finishing_ = true;
+  return false;
 }
 
 bool StatusBlinker::Sleep() {
@@ -32,22 +47,19 @@ bool StatusBlinker::Sleep() {
 }
 
 void StatusBlinker::Run() {
-  bool quit = false;
   // A whole cycle runs before the page and the flag are looked at again.
-  while (!quit && currentPage_.load() == kMainPage && !flags_.driverRunning.load()) {
+  while (KeepBlinking()) {
     for (int i = 0; i < kHalfPeriodsPerCycle; ++i) {
       flags_.promptVisible.store(!flags_.promptVisible.load());
       repaint_();
-      if (!Sleep()) {
-        quit = true;
-        break;
-      }
+      if (!Sleep()) break;
       halfPeriods_.fetch_add(1);
     }
   }
   flags_.promptVisible.store(true);
   flags_.statusBlinkerRunning.store(false);
-  running_.store(false);
+  std::lock_guard lock(mutex_);
+  running_ = false;
 }
 
 }  // namespace velmora::skin

@@ -32,10 +32,9 @@ class StatusBlinker {
   StatusBlinker(const StatusBlinker&) = delete;
   StatusBlinker& operator=(const StatusBlinker&) = delete;
 
-  // Starts the thread. The caller has set flags.statusBlinkerRunning; the
-  // thread clears it as its last action. Window thread. A previous thread
-  // that has ended is joined first; one still running is left alone and
-  // false returned.
+  // Starts the thread and sets flags.statusBlinkerRunning, which the thread
+  // clears as it ends. Window thread. A blinker still blinking is left alone
+  // (false); one that is ending or has ended is joined first.
   bool Start();
 
   // Completed half-periods since construction.
@@ -43,6 +42,8 @@ class StatusBlinker {
 
  private:
   void Run();
+  // Whether another cycle runs; once false the thread is ending.
+  bool KeepBlinking();
   // Sleeps one half-period; false when the blinker is being destroyed.
   bool Sleep();
 
@@ -50,10 +51,11 @@ class StatusBlinker {
   const std::atomic<int>& currentPage_;
   std::function<void()> repaint_;
   const std::chrono::milliseconds halfPeriod_;
-  std::atomic<bool> running_{false};
   std::atomic<bool> quitting_{false};
   std::atomic<int> halfPeriods_{0};
-  std::mutex mutex_;
+  std::mutex mutex_;  // guards running_, finishing_ and the sleep
+  bool running_ = false;
+  bool finishing_ = false;
   std::condition_variable wake_;
   std::thread thread_;
 };
