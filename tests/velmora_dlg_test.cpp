@@ -182,6 +182,28 @@ TEST_F(WindowTest, StatusLineShowsTheWaitingPromptInYellowUntilTheFirstClick) {
   EXPECT_GT(Count(Main(1), [&](int x, int y) { return waiting.pixel(x, y) != running.pixel(x, y); }), 50);
 }
 
+TEST_F(WindowTest, ThePromptBlinksOnTheMainPageOnly) {
+  Make();
+  window->SetBlinkPeriod(std::chrono::milliseconds(5));
+  ASSERT_TRUE(window->Start());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_FALSE(context->flags.driverRunning.load());
+  const QRect status = skin::ToQRect(Main(1));
+  const auto statusShown = [&] { return Shown().copy(status); };
+  const QImage first = statusShown();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return statusShown() != first; }, 2000));
+  EXPECT_TRUE(context->flags.statusBlinkerRunning.load());
+
+  Click(Main(11));  // the color page: the blinker ends by itself
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !context->flags.statusBlinkerRunning.load(); }, 2000));
+  EXPECT_TRUE(context->flags.promptVisible.load());
+  Click(Main(9));  // back on the main page it blinks again
+  EXPECT_TRUE(context->flags.statusBlinkerRunning.load());
+  const QImage again = statusShown();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return statusShown() != again; }, 2000));
+}
+
 TEST_F(WindowTest, OwnTabNeitherSwitchesNorDragsAndAdvancedIgnoresMainOnlyButtons) {
   Run();
   const QPoint before = window->pos();
