@@ -15,8 +15,7 @@
 namespace velmora {
 namespace {
 
-// What execvp searches when PATH is unset, with /usr/local/bin first as in
-// every desktop session.
+// The system's program folders, for a process started without PATH.
 constexpr char kDefaultPath[] = "/usr/local/bin:/usr/bin:/bin";
 constexpr int kFirstInheritedDescriptorToClose = 3;
 

@@ -83,6 +83,7 @@ std::unique_ptr<XTestInputSink> XTestInputSink::Open(const char* displayName) {
 XTestInputSink::XTestInputSink(Display* display) : display_(display) {}
 
 XTestInputSink::~XTestInputSink() {
+  std::lock_guard lock(mutex_);
   for (unsigned int keycode = 0; keycode < held_.size(); ++keycode) {
     if (held_[keycode]) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
   }
