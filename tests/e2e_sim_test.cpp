@@ -58,6 +58,15 @@ class SimRun {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime_.path().string()));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // In a sanitizer build: libdbus keeps a buffer of its connection to the
+    // end of the process (Qt never shuts libdbus down), which is no leak of
+    // ours.
+    const fs::path suppressions = runtime_.path() / "lsan.supp";
+    testing::WriteFile(suppressions, "leak:libdbus-1.so\n");
+    QString lsan = env.value(QStringLiteral("LSAN_OPTIONS"));
+    if (!lsan.isEmpty()) lsan += ':';
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+               lsan + "suppressions=" + QString::fromStdString(suppressions.string()));
     env.insert(extra);
     process_.setProcessEnvironment(env);
   }
@@ -203,7 +212,8 @@ TEST(VelmoraSim, UnplugEndsTheProgramWithoutTheCloseReport) {
   ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
   ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
   sim.Send("unplug");
-  ASSERT_TRUE(sim.WaitForEnd().has_value()) << sim.errors().toStdString();
+  // Removal is not a failure of the program.
+  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
   EXPECT_EQ(sim.lines().size(), 8u);
   for (const std::string& line : sim.lines()) EXPECT_NE(line, kCloseReport);
   ExpectOnlyReportLines(sim.lines());
