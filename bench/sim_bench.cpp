@@ -29,6 +29,12 @@ class SimFolders {
     fs::create_directories(root_ / "runtime");
     fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     fs::copy(VELMORA_APP_DIR, root_ / "velmora", fs::copy_options::recursive);
+    // The files as installed, whatever earlier runs of the build's program
+    // left in its folder.
+    fs::copy_file(VELMORA_SOURCE_DIR "/packaging/config.ini", root_ / "velmora" / "config.ini",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(VELMORA_SOURCE_DIR "/skins/defMacro.dat", root_ / "velmora" / "Macro.dat",
+                  fs::copy_options::overwrite_existing);
   }
   ~SimFolders() {
     std::error_code ec;

@@ -53,7 +53,14 @@ class PrivateBus {
 class SimRun {
  public:
   explicit SimRun(const QProcessEnvironment& extra = {}) {
-    fs::copy(VELMORA_APP_DIR, app_.path() / "velmora", fs::copy_options::recursive);
+    // The build's folder as laid out, with the files as installed: a run of
+    // the build's program may have changed its config.ini and Macro.dat.
+    const fs::path folder = app_.path() / "velmora";
+    fs::copy(VELMORA_APP_DIR, folder, fs::copy_options::recursive);
+    fs::copy_file(testing::SourcePath("packaging/config.ini"), folder / "config.ini",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(testing::SourcePath("skins/defMacro.dat"), folder / "Macro.dat",
+                  fs::copy_options::overwrite_existing);
     fs::permissions(runtime_.path(), fs::perms::owner_all, fs::perm_options::replace);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime_.path().string()));
