@@ -1,5 +1,5 @@
 # Tests of the platform bindings. The X11 ones run each on an Xvfb server of
-# their own (xvfb-run -a), so that they work without a display and never type
+# their own (tools/with-xvfb), so that they work without a display and never type
 # into the developer's desktop: the wrapper is the target's test executor,
 # which gtest_discover_tests reads when the target is made. -noreset: an X
 # server resets when its last client leaves, and refuses connections while it
@@ -17,7 +17,7 @@ if(NOT VELMORA_CORE_ONLY)
   if(DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     set(velmora_saved_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
   endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR xvfb-run -a -s "-noreset -screen 0 1280x1024x24")
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/with-xvfb)
   velmora_add_test(xtest_input_sink_test LABEL x11
     SOURCES xtest_input_sink_test.cpp LIBS velmora_platform PkgConfig::VELMORA_X11)
   velmora_add_test(x11_pointer_speed_test LABEL x11
