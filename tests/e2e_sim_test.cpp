@@ -137,6 +137,13 @@ class SimRun {
     process_.waitForBytesWritten(5000);
   }
 
+  void CloseInput() { process_.closeWriteChannel(); }
+  bool running() const { return process_.state() == QProcess::Running; }
+  // SIGTERM to the program itself, as the session sends at logout.
+  void Terminate() {
+    if (!pid_.isEmpty()) QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-TERM"), pid_});
+  }
+
   // Waits for the end and returns the program's exit code, or nothing.
   std::optional<int> WaitForEnd(int timeoutMs = kReplyTimeoutMs) {
     if (!process_.waitForFinished(timeoutMs)) return std::nullopt;
@@ -251,6 +258,19 @@ TEST(VelmoraSim, PowerEventAppliesTheConfigurationAgain) {
   EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
   EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
   ExpectOnlyReportLines(sim.lines());
+}
+
+TEST(VelmoraSim, EndOfInputChangesNothing) {
+  SimRun sim;
+  ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
+  ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  sim.CloseInput();
+  EXPECT_EQ(sim.NextLine(700), std::nullopt);
+  ASSERT_TRUE(sim.running());
+  // The system's termination request still closes it in order.
+  sim.Terminate();
+  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
+  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
 }
 
 }  // namespace

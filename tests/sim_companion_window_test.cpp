@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <array>
 #include <vector>
@@ -90,6 +92,26 @@ TEST(SimCompanionWindow, ButtonPressesAndReleasesTheMouseButton) {
   ASSERT_EQ(mouse.ReadInput(report), ReadResult::kReport);
   EXPECT_EQ(report[0], 0x06);
   EXPECT_EQ(report[1], 0x00);
+}
+
+TEST(SimCompanionWindow, StandsBesideTheDriverWindow) {
+  SimulatedMouse mouse;
+  SimCompanionWindow companion(mouse);
+  companion.resize(companion.sizeHint());
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget driver;
+  driver.resize(200, 150);
+
+  // Room on the right: to the right, tops aligned.
+  driver.move(screen.left() + 10, screen.top() + 20);
+  companion.PlaceBeside(driver);
+  EXPECT_GT(companion.x(), driver.frameGeometry().right());
+  EXPECT_EQ(companion.y(), driver.frameGeometry().top());
+
+  // None on the right: to the left.
+  driver.move(screen.right() - driver.frameGeometry().width(), screen.top() + 20);
+  companion.PlaceBeside(driver);
+  EXPECT_LT(companion.x() + companion.frameGeometry().width(), driver.frameGeometry().left() + 1);
 }
 
 }  // namespace
