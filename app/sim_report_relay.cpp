@@ -36,10 +36,11 @@ SimReportRelay::SimReportRelay(SimulatedMouse& mouse, std::FILE* out)
     const std::string line = FormatReportLine(report) + '\n';
     std::lock_guard lock(shared->mutex);
     if (shared->out != nullptr) {
-      // A reader of the line (a test, a pipe) must see it at once. A failed
-      // write (closed pipe) is nothing the driver could act on.
-      std::fwrite(line.data(), 1, line.size(), shared->out);
-      std::fflush(shared->out);
+      // A reader of the line (a test, a pipe) must see it at once.
+      const bool written = std::fwrite(line.data(), 1, line.size(), shared->out) == line.size();
+      // A reader that went away (a closed pipe) does not come back; the
+      // driver and the window go on without it.
+      if (std::fflush(shared->out) != 0 || !written) shared->out = nullptr;
     }
     shared->Post(mouse);
   });

@@ -16,8 +16,8 @@ class SimReportRelay {
  public:
   // Becomes the mouse's feature observer. out gets the report lines; nothing
   // else may write to it (lines from the window's and the executor's threads
-  // never interleave, as each is one write under the relay's lock). mouse
-  // must outlive the relay.
+  // never interleave, as each is one write under the relay's lock); after a
+  // failed write nothing more is written to it. mouse must outlive the relay.
   SimReportRelay(SimulatedMouse& mouse, std::FILE* out);
   // Detaches from the mouse and the window.
   ~SimReportRelay();

@@ -69,5 +69,20 @@ TEST(SimReportRelay, WritesNothingOnceDetached) {
   std::fclose(out);
 }
 
+TEST(SimReportRelay, WindowGoesOnWhenTheOutputFails) {
+  SimulatedMouse mouse(SimulatedMouse::Options{.inputReportLength = 8, .featureReportLength = 8});
+  SimCompanionWindow window(mouse);
+  // Every flush to /dev/full fails, as a write to a pipe whose reader left.
+  std::FILE* out = std::fopen("/dev/full", "w");
+  ASSERT_NE(out, nullptr);
+  SimReportRelay relay(mouse, out);
+  relay.SetWindow(&window);
+  Send(mouse, Command::kSetWheel, 1, 0);
+  Send(mouse, Command::kSetDpiLed, 3, DpiLedArgument(0, 2));
+  QTRY_COMPARE_WITH_TIMEOUT(window.dpiLabel().text(), QStringLiteral("DPI level 3, step 0 (3200 DPI)"), 3000);
+  relay.Detach();
+  std::fclose(out);
+}
+
 }  // namespace
 }  // namespace velmora
