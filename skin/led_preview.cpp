@@ -1,0 +1,75 @@
+#include "skin/led_preview.h"
+
+#include "config/mouse_config.h"
+
+namespace velmora::skin {
+
+LedPreviewModel::LedPreviewModel(int dpiLevel) {
+  look_.colour = LevelIndex(dpiLevel);
+  rememberedLevel_ = look_.colour;
+}
+
+LedStepTiming LedPreviewModel::Step(int ledInEffect, int dpiLevel) {
+  const int level = LevelIndex(dpiLevel);
+  LedStepTiming timing;
+  timing.period = ledInEffect == kLedModeFast ? kLedPeriodFast : kLedPeriod;
+  if (ledInEffect == kLedModeOff) {
+    look_ = {level, true};
+  } else if (ledInEffect == kLedModeSteady) {
+    look_ = {level, false};
+  } else if (level != rememberedLevel_) {
+    // The new level's colour stays lit for the hold and the following period
+    // before the cycle goes on from it.
+    look_ = {level, false};
+    rememberedLevel_ = level;
+    timing.hold = kLedLevelHold;
+  } else if (look_.dark) {
+    look_.dark = false;
+  } else {
+    look_ = {(look_.colour + 1) % kDpiLevels, true};
+  }
+  return timing;
+}
+
+LedPreview::LedPreview(Hooks hooks) : hooks_(std::move(hooks)) {
+  if (!hooks_.sleep) hooks_.sleep = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
+}
+
+LedPreview::~LedPreview() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool LedPreview::Start() {
+  if (running_.exchange(true)) return false;
+  // The previous worker has cleared running_ as its last act, so this join
+  // returns at once.
+  if (thread_.joinable()) thread_.join();
+  thread_ = std::thread([this] { Run(); });
+  return true;
+}
+
+void LedPreview::Publish(const LedLook& look) {
+  colour_.store(look.colour);
+  dark_.store(look.dark);
+}
+
+void LedPreview::Run() {
+  if (hooks_.onColorPage()) {
+    LedPreviewModel model(hooks_.read().dpiLevel);
+    Publish(model.look());
+    do {
+      const Inputs in = hooks_.read();
+      const LedStepTiming timing = model.Step(in.ledInEffect, in.dpiLevel);
+      Publish(model.look());
+      if (timing.hold.count() > 0) {
+        hooks_.requestRepaint();
+        hooks_.sleep(timing.hold);
+      }
+      hooks_.requestRepaint();
+      hooks_.sleep(timing.period);
+    } while (hooks_.onColorPage());
+  }
+  running_.store(false);
+}
+
+}  // namespace velmora::skin

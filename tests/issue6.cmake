@@ -1,0 +1,2 @@
+velmora_add_test(dpi_controls_test LABEL unit SOURCES dpi_controls_test.cpp LIBS velmora_skin_controls)
+velmora_add_test(led_preview_test LABEL unit SOURCES led_preview_test.cpp LIBS velmora_skin_controls)
