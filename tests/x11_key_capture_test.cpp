@@ -1,0 +1,189 @@
+// Runs on an Xvfb server of its own (see issue7.cmake). The test is another
+// client: it types with XTEST and owns a focused window that must not see
+// the keys while the capture holds the keyboard.
+#include "platform/linux/x11_key_capture.h"
+
+// Before the X headers, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "macros/macro_recorder.h"
+#include "tests/fake_macro_controls.h"
+#include "tests/test_support.h"
+
+namespace velmora {
+
+std::ostream& operator<<(std::ostream& out, const CapturedKey& key) {
+  return out << (key.pressed ? "down " : "up ") << int{key.virtualKey};
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint8_t kVkA = 65;
+constexpr uint8_t kVkLShift = 160;
+constexpr uint8_t kVkRControl = 163;
+
+class X11KeyCaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr) << "no X display; run through ctest (with-xvfb)";
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 200, 0, 0, 0);
+    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    XMapWindow(display_, window_);
+    XEvent event;
+    do {
+      XNextEvent(display_, &event);
+    } while (event.type != MapNotify);
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+  void TearDown() override {
+    capture_.Stop();
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+
+  bool StartCapture() {
+    return capture_.Start([this](const CapturedKey& key) {
+      std::lock_guard lock(mutex_);
+      keys_.push_back(key);
+    });
+  }
+  void Key(KeySym keysym, bool press) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), press ? True : False, CurrentTime);
+    XSync(display_, False);
+  }
+  // The captured keys once `count` have come, or after two seconds.
+  std::vector<CapturedKey> WaitForKeys(std::size_t count) {
+    return WaitForKeysUntil([count](const std::vector<CapturedKey>& keys) { return keys.size() >= count; });
+  }
+  template <typename Done>
+  std::vector<CapturedKey> WaitForKeysUntil(Done done) {
+    for (auto deadline = std::chrono::steady_clock::now() + 2s;
+         std::chrono::steady_clock::now() < deadline;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (done(keys_)) break;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    std::lock_guard lock(mutex_);
+    return keys_;
+  }
+  // Key presses the test's own focused window received within `wait`.
+  int WindowKeyPresses(std::chrono::milliseconds wait) {
+    std::this_thread::sleep_for(wait);
+    XSync(display_, False);
+    int presses = 0;
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == KeyPress) ++presses;
+    }
+    return presses;
+  }
+
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  X11KeyCapture capture_;
+  std::mutex mutex_;
+  std::vector<CapturedKey> keys_;
+};
+
+TEST_F(X11KeyCaptureTest, ShiftAArrivesAsLeftShiftAndA) {
+  ASSERT_TRUE(StartCapture());
+  EXPECT_TRUE(capture_.running());
+  Key(XK_Shift_L, true);
+  Key(XK_a, true);
+  Key(XK_a, false);
+  Key(XK_Shift_L, false);
+  Key(XK_Control_R, true);
+  Key(XK_Control_R, false);
+  EXPECT_EQ(WaitForKeys(6), (std::vector<CapturedKey>{{kVkLShift, true},
+                                                      {kVkA, true},
+                                                      {kVkA, false},
+                                                      {kVkLShift, false},
+                                                      {kVkRControl, true},
+                                                      {kVkRControl, false}}));
+}
+
+TEST_F(X11KeyCaptureTest, AHeldKeyRepeatsItsPressAndTheRecorderKeepsOne) {
+  XKeyboardControl control{};
+  control.auto_repeat_mode = AutoRepeatModeOn;
+  XChangeKeyboardControl(display_, KBAutoRepeatMode, &control);
+  ASSERT_TRUE(StartCapture());
+  Key(XK_a, true);
+  std::this_thread::sleep_for(1200ms);  // past the server's repeat delay
+  Key(XK_a, false);
+  const std::vector<CapturedKey> keys = WaitForKeysUntil(
+      [](const std::vector<CapturedKey>& seen) { return !seen.empty() && !seen.back().pressed; });
+  ASSERT_GE(keys.size(), 4u);
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) EXPECT_EQ(keys[i], (CapturedKey{kVkA, true})) << i;
+  EXPECT_EQ(keys.back(), (CapturedKey{kVkA, false}));
+
+  testing::TempDir dir;
+  SharedMacros shared;
+  MacroStore store(dir / "Macro.dat", dir / "defMacro.dat", shared);
+  testing::FakeMacroControls controls;
+  MacroEditor editor(shared, store, controls);
+  MacroRecorder recorder(shared, editor, {});
+  controls.nameText = "held";
+  editor.AddMacro();
+  recorder.ToggleRecording();
+  for (const CapturedKey& key : keys)
+    recorder.PreTranslateKey(key.pressed ? kWmKeyDown : kWmKeyUp, key.virtualKey);
+  recorder.ToggleRecording();
+  EXPECT_EQ(shared.table.records[0].eventCount, 2);
+}
+
+TEST_F(X11KeyCaptureTest, KeysReachOtherWindowsOnlyWhenTheCaptureStops) {
+  Key(XK_b, true);
+  Key(XK_b, false);
+  ASSERT_EQ(WindowKeyPresses(100ms), 1) << "the test window must have the focus";
+
+  ASSERT_TRUE(StartCapture());
+  Key(XK_b, true);
+  Key(XK_b, false);
+  EXPECT_EQ(WaitForKeys(2).size(), 2u);
+  EXPECT_EQ(WindowKeyPresses(200ms), 0);
+
+  capture_.Stop();
+  EXPECT_FALSE(capture_.running());
+  Key(XK_b, true);
+  Key(XK_b, false);
+  EXPECT_EQ(WindowKeyPresses(100ms), 1);
+  EXPECT_EQ(WaitForKeys(3).size(), 2u);  // nothing more after the stop
+}
+
+TEST_F(X11KeyCaptureTest, DestroyingTheCaptureReleasesTheGrab) {
+  {
+    X11KeyCapture other;
+    ASSERT_TRUE(other.Start([](const CapturedKey&) {}));
+    EXPECT_FALSE(StartCapture()) << "a second grab while the first holds the keyboard";
+  }
+  ASSERT_TRUE(StartCapture());
+  capture_.Stop();
+  Key(XK_b, true);
+  Key(XK_b, false);
+  EXPECT_EQ(WindowKeyPresses(100ms), 1);
+}
+
+TEST(X11KeyCaptureNoDisplay, StartFailsWithoutAServer) {
+  X11KeyCapture capture(":99999");
+  EXPECT_FALSE(capture.Start([](const CapturedKey&) {}));
+  EXPECT_FALSE(capture.running());
+}
+
+}  // namespace
+}  // namespace velmora
