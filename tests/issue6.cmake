@@ -5,3 +5,8 @@ if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(page_overlays_test LABEL gui SOURCES page_overlays_test.cpp qt_test_main.cpp
     LIBS velmora_skin_overlays velmora_test_support)
 endif()
+
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(warning_dlg_test LABEL gui SOURCES warning_dlg_test.cpp qt_test_main.cpp
+    LIBS velmora_skin_menus velmora_test_support)
+endif()

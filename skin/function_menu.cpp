@@ -1,0 +1,258 @@
+#include "skin/function_menu.h"
+
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "skin/dpi_controls.h"
+#include "skin/page_painter.h"
+#include "skin/skin_images.h"
+#include "skin/warning_dlg.h"
+
+namespace velmora::skin {
+namespace {
+
+inline constexpr QRgb kTextPlain = qRgb(255, 255, 255);
+inline constexpr QRgb kTextHot = qRgb(255, 0, 0);
+
+constexpr Qt::WindowFlags kPopupFlags = Qt::Tool | Qt::FramelessWindowHint;
+
+// Rows of text centred in bands rowHeight high, the hot one red.
+void DrawRows(QPainter& painter, int width, int rowHeight, int hot, int count,
+              const std::function<QString(int)>& textOf) {
+  const QFont font = SkinFont();
+  painter.setFont(font);
+  const QFontMetrics metrics(font, painter.device());
+  for (int i = 1; i <= count; ++i) {
+    const QString text = textOf(i);
+    if (text.isEmpty()) continue;
+    painter.setPen(QColor(i == hot ? kTextHot : kTextPlain));
+    const int x = (width - metrics.horizontalAdvance(text)) / 2;
+    const int y = rowHeight * (i - 1) + (rowHeight - metrics.height()) / 2;
+    painter.drawText(x, y + metrics.ascent(), text);
+  }
+}
+
+// The resting image as back buffer, the hot band from the over or down image.
+QImage BackBuffer(const SkinLayout& layout, std::string_view normal, std::string_view over,
+                  std::string_view down, int width, int height, int rowHeight, int hot, bool pressed) {
+  QImage buffer(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+  buffer.fill(Qt::black);
+  QPainter painter(&buffer);
+  const QImage base = LoadSkinImage(layout.File(normal));
+  if (!base.isNull()) painter.drawImage(0, 0, base);
+  if (hot != kNoRow && rowHeight > 0) {
+    const QImage band = LoadSkinImage(layout.File(pressed ? down : over));
+    const QRect area(0, rowHeight * (hot - 1), width, rowHeight);
+    if (!band.isNull()) painter.drawImage(area.topLeft(), band, area);
+  }
+  return buffer;
+}
+
+QString FunctionName(const SkinLayout& layout, int code) {
+  if (code < 0 || code >= kFunctionNameCount) return {};
+  return QString::fromStdString(layout.functionNames[static_cast<std::size_t>(code)]);
+}
+
+// Enter and Escape close a menu window without a choice.
+bool ClosesMenu(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+CMenuDlg::CMenuDlg(const SkinLayout& layout, int target, FunctionMenuHooks hooks, QWidget* owner)
+    : QDialog(owner, kPopupFlags), layout_(layout), target_(target), hooks_(std::move(hooks)) {
+  setWindowTitle(QString::fromLatin1(kCaption));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  const QImage mask = LoadSkinImage(layout_.File(files::kMenuMask));
+  width_ = mask.width();
+  rowHeight_ = mask.height() / kMenuRows;
+  height_ = kMenuRows * rowHeight_ + 1;
+  resize(kWindowSize, kWindowSize);
+  setMask(QRegion(0, 0, width_, height_));
+}
+
+CMenuDlg::~CMenuDlg() {
+  CloseSubMenu();
+}
+
+void CMenuDlg::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  hotRow_ = RowAt(p.x(), p.y(), width_, rowHeight_, kMenuHitRows);
+  if (hotRow_ != lastHotRow_) {
+    lastHotRow_ = hotRow_;
+    update();
+  }
+}
+
+void CMenuDlg::mousePressEvent(QMouseEvent* event) {
+  pressed_ = true;
+  update();
+  QDialog::mousePressEvent(event);
+}
+
+void CMenuDlg::mouseReleaseEvent(QMouseEvent* event) {
+  QDialog::mouseReleaseEvent(event);
+  pressed_ = false;
+  update();
+  // Rows 7 to 10 act by hovering; 11, 12 and none choose nothing.
+  if (hotRow_ >= kRowMouseFunctions) return;
+  if (hooks_.assign) hooks_.assign(target_ - kFirstFunctionField + 1, hotRow_);
+  close();
+}
+
+void CMenuDlg::keyPressEvent(QKeyEvent* event) {
+  if (ClosesMenu(event)) {
+    close();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CMenuDlg::paintEvent(QPaintEvent*) {
+  QImage buffer = BackBuffer(layout_, files::kMenuNormal, files::kMenuOver, files::kMenuDown, width_, height_,
+                             rowHeight_, hotRow_, pressed_);
+  {
+    QPainter painter(&buffer);
+    DrawRows(painter, width_, rowHeight_, hotRow_, kMenuRows,
+             [this](int i) { return FunctionName(layout_, i); });
+  }
+  QPainter(this).drawImage(0, 0, buffer);
+  QMetaObject::invokeMethod(
+      this, [this] { ReplaceSubMenu(); }, Qt::QueuedConnection);
+}
+
+void CMenuDlg::CloseSubMenu() {
+  if (subMenu_) delete subMenu_.data();
+}
+
+void CMenuDlg::ReplaceSubMenu() {
+  CloseSubMenu();
+  if (!isVisible() || hotRow_ < kRowMouseFunctions || hotRow_ > kRowShortcuts) return;
+  const int macroNum = hooks_.macroNames ? static_cast<int>(hooks_.macroNames().size()) : 0;
+  auto* sub = new CSubMenuDlg(*this, hotRow_);
+  subMenu_ = sub;
+  const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+  sub->move(topLeft.x() + width_, topLeft.y() + SubMenuTopRows(hotRow_, macroNum) * rowHeight_);
+  sub->show();
+}
+
+CSubMenuDlg::CSubMenuDlg(CMenuDlg& menu, int menuRow)
+    : QDialog(&menu, kPopupFlags), menu_(menu), menuRow_(menuRow) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  if (menuRow_ == kRowMacros && menu_.hooks().macroNames) macroNames_ = menu_.hooks().macroNames();
+  itemCount_ = SubMenuItemCount(menuRow_, static_cast<int>(macroNames_.size()));
+  const QImage mask = LoadSkinImage(menu_.layout().File(files::kSubMenuMask));
+  width_ = mask.width();
+  rowHeight_ = mask.height() / kSubMenuMaskRows;
+  height_ = itemCount_ > 0 ? itemCount_ * rowHeight_ + 1 : 0;
+  resize(kWindowWidth, kWindowHeight);
+  // With no items the sub-menu has no area: an empty mask would show the
+  // whole window, so it stays hidden instead.
+  if (height_ > 0)
+    setMask(QRegion(0, 0, width_, height_));
+  else
+    setAttribute(Qt::WA_DontShowOnScreen);
+}
+
+QString CSubMenuDlg::ItemText(int item) const {
+  if (item < 1 || item > itemCount_) return {};
+  if (menuRow_ == kRowMacros) return macroNames_[static_cast<std::size_t>(item - 1)];
+  return FunctionName(menu_.layout(), SubMenuCode(menuRow_, item));
+}
+
+void CSubMenuDlg::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  hotItem_ = RowAt(p.x(), p.y(), width_, rowHeight_, itemCount_);
+  if (hotItem_ != lastHotItem_) {
+    lastHotItem_ = hotItem_;
+    update();
+  }
+}
+
+void CSubMenuDlg::mousePressEvent(QMouseEvent* event) {
+  QDialog::mousePressEvent(event);
+  pressed_ = true;
+  update();
+}
+
+void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event) {
+  QDialog::mouseReleaseEvent(event);
+  pressed_ = false;
+  if (hotItem_ == kNoRow) return;
+  const FunctionMenuHooks& hooks = menu_.hooks();
+  if (hooks.assign) hooks.assign(menu_.target() - kFirstFunctionField + 1, SubMenuCode(menuRow_, hotItem_));
+  if (hooks.subMenuChosen) hooks.subMenuChosen();
+  // The menu owns this window: closing it deletes both, after this handler.
+  menu_.close();
+}
+
+void CSubMenuDlg::keyPressEvent(QKeyEvent* event) {
+  if (ClosesMenu(event)) {
+    hide();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CSubMenuDlg::paintEvent(QPaintEvent*) {
+  QImage buffer = BackBuffer(menu_.layout(), files::kSubMenuNormal, files::kSubMenuOver, files::kSubMenuDown,
+                             width_, std::max(1, height_), rowHeight_, hotItem_, pressed_);
+  {
+    QPainter painter(&buffer);
+    DrawRows(painter, width_, rowHeight_, hotItem_, itemCount_, [this](int i) { return ItemText(i); });
+  }
+  QPainter(this).drawImage(0, 0, buffer);
+}
+
+FunctionMenus::FunctionMenus(const SkinLayout& layout, QWidget& mainWindow, Hooks hooks)
+    : layout_(layout), mainWindow_(mainWindow), hooks_(std::move(hooks)) {
+  if (!hooks_.askWarning)
+    hooks_.askWarning = [this](QPoint at) { return AskLeftClickWarning(layout_, at, &mainWindow_); };
+  auto chosen = std::move(hooks_.menu.subMenuChosen);
+  hooks_.menu.subMenuChosen = [this, chosen] {
+    RequestClose();
+    if (chosen) chosen();
+  };
+}
+
+FunctionMenus::~FunctionMenus() {
+  Close();
+}
+
+QPoint FunctionMenus::MenuPosition(int button) const {
+  const SkinButton& field = layout_.mainButtons[static_cast<std::size_t>(kFirstFunctionField + button - 1)];
+  const QPoint window = mainWindow_.geometry().topLeft();
+  return {window.x() + field.x, window.y() + field.y + field.height};
+}
+
+bool FunctionMenus::Open(int button) {
+  if (button < 1 || button > kProgrammableButtons) return false;
+  const QPoint at = MenuPosition(button);
+  if (hooks_.needsWarning && hooks_.needsWarning(button) && hooks_.askWarning(at) == WarningDlg::kCancel)
+    return false;
+  Close();
+  closePending_ = false;
+  menu_ = new CMenuDlg(layout_, kFirstFunctionField + button - 1, hooks_.menu, &mainWindow_);
+  menu_->move(at);
+  menu_->show();
+  return true;
+}
+
+void FunctionMenus::Close() {
+  if (menu_) delete menu_.data();
+}
+
+void FunctionMenus::BeforePaint() {
+  if (!closePending_) return;
+  closePending_ = false;
+  Close();
+}
+
+}  // namespace velmora::skin

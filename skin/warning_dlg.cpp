@@ -1,0 +1,104 @@
+#include "skin/warning_dlg.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "skin/page_painter.h"
+#include "skin/skin_images.h"
+
+namespace velmora::skin {
+namespace {
+
+inline constexpr QRgb kWarningText = qRgb(255, 0, 0);
+inline constexpr int kGoOnButton = 0;
+inline constexpr int kCancelButton = 1;
+
+QSize FallbackSize(const SkinLayout& layout) {
+  const QImage normal = LoadSkinImage(layout.File(files::kWarningNormal));
+  if (!normal.isNull()) return normal.size();
+  QRect covered;
+  for (const SkinButton& b : layout.warningButtons) covered |= ToQRect(b);
+  return QSize(std::max(1, covered.right() + 1), std::max(1, covered.bottom() + 1));
+}
+
+}  // namespace
+
+WarningDlg::WarningDlg(const SkinLayout& layout, QPoint position, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), layout_(layout) {
+  setModal(true);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  const QImage mask = LoadSkinImage(layout_.File(files::kWarningMask));
+  const QSize size = mask.isNull() ? FallbackSize(layout_) : mask.size();
+  width_ = size.width();
+  height_ = size.height();
+  setFixedSize(size);
+  if (!mask.isNull()) setMask(MaskRegion(mask));
+  move(position);
+}
+
+void WarningDlg::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (layout_.warningButtons[kGoOnButton].Contains(p.x(), p.y()))
+    hot_ = kHotGoOn;
+  else if (layout_.warningButtons[kCancelButton].Contains(p.x(), p.y()))
+    hot_ = kHotCancel;
+  else
+    hot_ = kHotNone;
+  if (hot_ != lastHot_) {
+    lastHot_ = hot_;
+    update();
+  }
+  QDialog::mouseMoveEvent(event);
+}
+
+// The button under the pointer at release decides, wherever the press was.
+void WarningDlg::mouseReleaseEvent(QMouseEvent* event) {
+  QDialog::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  if (hot_ == kHotGoOn)
+    done(kGoOn);
+  else if (hot_ == kHotCancel)
+    done(kCancel);
+}
+
+void WarningDlg::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape: done(kCancel); return;
+    // Enter answers nothing: the question needs a button.
+    case Qt::Key_Return:
+    case Qt::Key_Enter: event->accept(); return;
+    default: QDialog::keyPressEvent(event);
+  }
+}
+
+void WarningDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);
+  const QImage normal = LoadSkinImage(layout_.File(files::kWarningNormal));
+  if (!normal.isNull()) painter.drawImage(QRect(0, 0, width_, height_), normal);
+  if (hot_ == kHotGoOn || hot_ == kHotCancel) {
+    const QImage over = LoadSkinImage(layout_.File(files::kWarningOver));
+    CopyButton(painter, over, layout_.warningButtons[hot_ == kHotGoOn ? kGoOnButton : kCancelButton]);
+  }
+  const QFont font = SkinFont();
+  painter.setFont(font);
+  painter.setPen(QColor(kWarningText));
+  const QFontMetrics metrics(font, painter.device());
+  for (const SkinButton& b : layout_.warningButtons) {
+    const QString text = QString::fromStdString(b.text);
+    if (text.isEmpty()) continue;
+    const int x = b.x + (b.width - metrics.horizontalAdvance(text)) / 2;
+    const int y = b.y + (b.height - metrics.height()) / 2;
+    painter.drawText(x, y + metrics.ascent(), text);
+  }
+}
+
+int AskLeftClickWarning(const SkinLayout& layout, QPoint position, QWidget* parent) {
+  WarningDlg dialog(layout, position, parent);
+  return dialog.exec();
+}
+
+}  // namespace velmora::skin
