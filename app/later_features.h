@@ -5,6 +5,8 @@
 // issues plug in (a subclass given to CVelmoraDlg).
 #pragma once
 
+#include "skin/page_painter.h"
+
 namespace velmora {
 
 class LaterFeatures {
@@ -14,6 +16,10 @@ class LaterFeatures {
   // Function menus: opened from the main page's function fields (mouse
   // button 1..6), closed by the next press on the main page, and a close
   // left pending by a sub-menu carried out at the start of a paint.
+  // The overlay painting draws at its step 5; nullptr: the base overlay,
+  // which copies the hovered button and draws no state markers.
+  virtual const skin::PageOverlay* Overlay() const { return nullptr; }
+
   virtual void OpenFunctionMenu(int /*mouseButton*/) {}
   virtual void CloseFunctionMenu() {}
   virtual void BeforePaint() {}

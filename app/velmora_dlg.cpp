@@ -100,6 +100,10 @@ CVelmoraDlg::~CVelmoraDlg() {
   blinker_.reset();
 }
 
+void CVelmoraDlg::SetFeatures(std::unique_ptr<LaterFeatures> features) {
+  features_ = features ? std::move(features) : std::make_unique<LaterFeatures>();
+}
+
 void CVelmoraDlg::SetBlinkPeriod(std::chrono::milliseconds halfPeriod) {
   blinkPeriod_ = halfPeriod;
 }
@@ -286,7 +290,9 @@ skin::PageView CVelmoraDlg::CurrentView() const {
 
 QImage CVelmoraDlg::Compose() const {
   const skin::PageView view = CurrentView();
-  return skin::PaintPage(ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page), overlay_);
+  const skin::PageOverlay* overlay = features_->Overlay();
+  return skin::PaintPage(ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page),
+                         overlay ? *overlay : baseOverlay_);
 }
 
 void CVelmoraDlg::paintEvent(QPaintEvent*) {

@@ -62,6 +62,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
                        QWidget* parent = nullptr);
   ~CVelmoraDlg() override;
 
+  // Replaces the later issues' operations (they usually need the window
+  // itself, so they are made after it). Before Start.
+  void SetFeatures(std::unique_ptr<LaterFeatures> features);
   void SetMessageSink(MessageSink sink) { message_ = std::move(sink); }
   void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
   // The blinker's half-period (500 ms in the product; tests shorten it).
@@ -98,6 +101,11 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   QSystemTrayIcon* trayIcon() const { return tray_; }
   COrvMenu& trayMenu() { return trayMenu_; }
   skin::PointerController& pointer() { return controller_; }
+  // The advanced page's controls while that page is shown, else nullptr.
+  QLineEdit* repeatCountEdit() const { return repeatCount_; }
+  QLineEdit* macroNameEdit() const { return macroName_; }
+  QListWidget* macroListBox() const { return macroList_; }
+  QListWidget* eventListBox() const { return eventList_; }
   // What the next paint shows.
   skin::PageView CurrentView() const;
   // The page as it is painted now.
@@ -162,7 +170,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   AppContext& ctx_;
   std::unique_ptr<LaterFeatures> features_;
   skin::PointerController controller_;
-  skin::PageOverlay overlay_;
+  const skin::PageOverlay baseOverlay_;
   std::unique_ptr<skin::StatusBlinker> blinker_;
   std::chrono::milliseconds blinkPeriod_ = skin::StatusBlinker::kHalfPeriod;
   COrvMenu eventMenu_;

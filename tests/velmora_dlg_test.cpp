@@ -333,5 +333,34 @@ TEST_F(WindowTest, TheSystemsCloseRequestRunsTheCloseSequence) {
   EXPECT_TRUE(mouse->state().closed);
 }
 
+TEST_F(WindowTest, LaterFeaturesPaintTheirOverlayAndGetTheirCalls) {
+  class Marker : public skin::PageOverlay {
+   protected:
+    void DrawStateMarkers(QPainter& painter, const skin::SkinLayout& layout, const skin::PageView&,
+                          const skin::PageImages&) const override {
+      painter.fillRect(skin::ToQRect(layout.mainButtons[32]), Qt::green);
+    }
+  };
+  class Features : public LaterFeatures {
+   public:
+    explicit Features(std::vector<int>& menus) : menus_(menus) {}
+    const skin::PageOverlay* Overlay() const override { return &marker_; }
+    void OpenFunctionMenu(int button) override { menus_.push_back(button); }
+
+   private:
+    Marker marker_;
+    std::vector<int>& menus_;
+  };
+  std::vector<int> menus;
+  Make();
+  window->SetFeatures(std::make_unique<Features>(menus));
+  ASSERT_TRUE(window->Start());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_EQ(Shown().pixel(Main(32).x + 3, Main(32).y + 3), qRgb(0, 255, 0));
+  Click(Main(19));
+  EXPECT_EQ(menus, std::vector<int>{3});
+}
+
 }  // namespace
 }  // namespace velmora
