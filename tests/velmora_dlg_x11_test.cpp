@@ -130,7 +130,15 @@ TEST_F(X11WindowTest, HideToTrayAndBackByDoubleClickAndByTheMenu) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_FALSE(window->trayIcon()->isVisible());
 
+  // A right click opens the owner-drawn menu at the pointer; closing it
+  // without a choice changes nothing.
   Click(Main(13));
+  emit window->trayIcon()->activated(QSystemTrayIcon::Context);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+  popup->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(finished->count(), 0);
+
   popup->actions().at(1)->trigger();  // "退出驱动"
   EXPECT_EQ(finished->count(), 1);
   EXPECT_FALSE(window->trayIcon()->isVisible());
