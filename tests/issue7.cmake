@@ -21,3 +21,8 @@ if(NOT VELMORA_CORE_ONLY)
     unset(CMAKE_CROSSCOMPILING_EMULATOR)
   endif()
 endif()
+
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(editable_list_box_test LABEL gui SOURCES editable_list_box_test.cpp qt_test_main.cpp
+    LIBS velmora_editable_list_box Qt6::Test)
+endif()
