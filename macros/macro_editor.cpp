@@ -306,7 +306,12 @@ void MacroEditor::ModifyDelay() {
 }
 
 void MacroEditor::DelayEdited() {
-  if (MenuMacroInUse() && IsIndex(rememberedLine_, static_cast<std::size_t>(controls_.EventLineCount())) &&
+  // Only a wait line holds a wait. The list also opens its editor on Ctrl+A
+  // over any line, and an event line's text would otherwise store 0 as the
+  // wait after that event.
+  const bool waitLine = rememberedLine_ % 2 == 1;
+  if (waitLine && MenuMacroInUse() &&
+      IsIndex(rememberedLine_, static_cast<std::size_t>(controls_.EventLineCount())) &&
       IsIndex(menuEvent_, kMacroEventSlots)) {
     std::string text = controls_.EventLineText(rememberedLine_);
     if (const std::size_t ms = text.find("ms"); ms != std::string::npos) text.resize(ms);

@@ -333,5 +333,14 @@ TEST_F(MacroEditorTest, DelayEditedStoresTheTypedWait) {
   }
 }
 
+TEST_F(MacroEditorTest, AnEditEndingOnAnEventLineStoresNothing) {
+  Load({Named(u"a", {{65, 1}, {65, 2}})});
+  editor.RightButtonReleased(0, true);
+  controls.eventLines[0] = "5";  // the list's editor opened by Ctrl+A on the event line
+  editor.DelayEdited();
+  EXPECT_EQ(Record(0).delayAfter[0], 100);
+  EXPECT_EQ(controls.eventLines[0], "[↓]A");
+}
+
 }  // namespace
 }  // namespace velmora
