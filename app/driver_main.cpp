@@ -32,7 +32,11 @@ int RunDriver(const DriverOptions& options) {
     if (const int fd = WatchTerminationSignals(); fd >= 0) {
       signalWatch = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
       QObject::connect(signalWatch.get(), &QSocketNotifier::activated, &window, [&window, fd] {
-        if (TakeTerminationSignal(fd)) window.CloseSequence();
+        if (!TakeTerminationSignal(fd)) return;
+        window.CloseSequence();
+        // A message box of start-up would otherwise hold the program until
+        // someone clicks it.
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
       });
     }
 

@@ -129,6 +129,10 @@ bool CVelmoraDlg::Start() {
     CloseSequence();
     return false;
   }
+  // A message of a step that goes on ("加载ini错误！", a missing macro file)
+  // is modal: a close request (a signal) may have ended the program
+  // meanwhile, and then nothing more is done.
+  if (ended_) return false;
 
   const int32_t slot = ctx_.configStore.ReadCurrentSlot();
   {
@@ -141,6 +145,7 @@ bool CVelmoraDlg::Start() {
     CloseSequence();
     return false;
   }
+  if (ended_) return false;
 
   // The window's size and shape come only from the mask: without it there
   // is no window to show, which is a missing skin file like the others.
@@ -159,6 +164,7 @@ bool CVelmoraDlg::Start() {
                             [this] { FillMacroList(); },
                             [this] { return ctx_.pointer.currentPage.load() == skin::kPageAdvanced; }});
   ctx_.macroStore.LoadMacros(ctx_.macroFile);
+  if (ended_) return false;
 
   ctx_.pointer.functionMenuOpen = false;
 

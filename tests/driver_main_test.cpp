@@ -105,5 +105,23 @@ TEST_F(DriverTest, WithoutTheMouseTheRunEndsAfterTheMessage) {
   EXPECT_EQ(caption, QStringLiteral("driver_main_test"));  // the program's name
 }
 
+TEST_F(DriverTest, SigtermDuringAStartUpMessageEndsTheRun) {
+  options.findMouse = [](DeviceLink&) { return FindMouseResult{MouseSearch::kNotFound, {}, {}}; };
+  bool started = false;
+  options.started = [&](DriverControl&) { started = true; };
+  bool signalled = false;
+  QTimer killer;
+  QObject::connect(&killer, &QTimer::timeout, [&] {
+    if (!signalled && QApplication::activeModalWidget()) {
+      signalled = true;
+      ::kill(::getpid(), SIGTERM);
+    }
+  });
+  killer.start(20);
+  EXPECT_EQ(RunDriver(options), 0);  // returns: nobody clicked the message
+  EXPECT_TRUE(signalled);
+  EXPECT_FALSE(started);
+}
+
 }  // namespace
 }  // namespace velmora
