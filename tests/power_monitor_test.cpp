@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QProcess>
 #include <QSignalSpy>
@@ -41,6 +42,10 @@ TEST(PowerMonitor, SleepAndResumeSignalsReachTheDriver) {
 
   PowerMonitor monitor(driverSide);
   ASSERT_TRUE(monitor.listening());
+  // The match rule goes to the bus without waiting for an answer; one call
+  // answered on the same connection proves the bus has it before logind
+  // speaks.
+  ASSERT_TRUE(driverSide.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).value());
   QSignalSpy events(&monitor, &PowerMonitor::powerEvent);
   for (bool sleeping : {true, false}) {
     QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
