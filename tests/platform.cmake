@@ -33,3 +33,5 @@ if(NOT VELMORA_CORE_ONLY)
     unset(CMAKE_CROSSCOMPILING_EMULATOR)
   endif()
 endif()
+
+velmora_add_test(termination_signals_test LABEL unit SOURCES termination_signals_test.cpp LIBS velmora_signals)

@@ -33,6 +33,10 @@ int WatchTerminationSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   if (::sigaction(SIGINT, &action, nullptr) != 0 || ::sigaction(SIGTERM, &action, nullptr) != 0) return -1;
+  // A reader of our output going away (velmora-sim | head) would otherwise
+  // end the process at the next write, without the close sequence; the
+  // failed write is handled where it happens.
+  ::signal(SIGPIPE, SIG_IGN);
   return g_pipe[0];
 }
 

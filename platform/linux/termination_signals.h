@@ -7,7 +7,8 @@ namespace velmora {
 
 // Installs the handlers (once per process) and returns the read end of the
 // pipe, or -1 when it could not be set up; the signals then keep their
-// default action. Window thread.
+// default action. Also ignores SIGPIPE: a write to a closed pipe fails with
+// EPIPE instead of ending the process. Window thread.
 int WatchTerminationSignals();
 
 // Reads what the handler wrote, so that the descriptor is quiet again; true
