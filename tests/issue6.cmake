@@ -10,3 +10,8 @@ if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(warning_dlg_test LABEL gui SOURCES warning_dlg_test.cpp qt_test_main.cpp
     LIBS velmora_skin_menus velmora_test_support)
 endif()
+
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(function_menu_test LABEL gui SOURCES function_menu_test.cpp qt_test_main.cpp
+    LIBS velmora_skin_menus velmora_test_support)
+endif()

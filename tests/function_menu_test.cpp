@@ -1,0 +1,255 @@
+// The function menus from the shipped skin on a plain main window: choices
+// from the menu and the sub-menus, the left-click guarantee through them, the
+// macro sub-menu's size and place, the warning before opening, and closing.
+#include "skin/function_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "config/mouse_config.h"
+#include "skin/dpi_controls.h"
+#include "skin/page_painter.h"
+#include "skin/skin_images.h"
+#include "skin/warning_dlg.h"
+#include "tests/test_support.h"
+
+namespace velmora::skin {
+namespace {
+
+class MenuTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterSkinFonts();
+    layout_ = new SkinLayout;
+    ASSERT_TRUE(LoadPageLayout(testing::SourcePath("skins"), *layout_, [](std::string_view) {}));
+    ASSERT_TRUE(LoadWarningLayout(*layout_, [](std::string_view) {}));
+  }
+  static void TearDownTestSuite() { delete layout_; }
+
+  void SetUp() override {
+    SetDefaultConfiguration(config_);
+    window_.setGeometry(100, 50, 800, 600);
+    window_.show();
+  }
+
+  std::unique_ptr<FunctionMenus> Menus() {
+    FunctionMenus::Hooks hooks;
+    hooks.menu.assign = [this](int button, int32_t code) { AssignFunction(config_, button, code); };
+    hooks.menu.macroNames = [this] { return macros_; };
+    hooks.menu.subMenuChosen = [this] { ++repaints_; };
+    hooks.needsWarning = [this](int button) { return NeedsLeftClickWarning(config_, button); };
+    hooks.askWarning = [this](QPoint at) {
+      warnedAt_.push_back(at);
+      return answer_;
+    };
+    return std::make_unique<FunctionMenus>(*layout_, window_, std::move(hooks));
+  }
+
+  static void Mouse(QWidget& w, QEvent::Type type, QPoint at) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, QPointF(at), QPointF(w.mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+  }
+  static void Click(QWidget& w, QPoint at) {
+    Mouse(w, QEvent::MouseMove, at);
+    Mouse(w, QEvent::MouseButtonPress, at);
+    Mouse(w, QEvent::MouseButtonRelease, at);
+  }
+  // Paints the menu and runs what the paint posted (the sub-menu's
+  // replacement) and the deferred deletes.
+  static void Settle(QWidget* w) {
+    if (w) w->repaint();
+    // The paint may itself come from the queue and post the replacement.
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  static QPoint Row(const CMenuDlg& menu, int row) {
+    return {menu.menuWidth() / 2, menu.rowHeight() * (row - 1) + menu.rowHeight() / 2};
+  }
+  static QPoint Item(const CSubMenuDlg& sub, int item) {
+    return {20, sub.rowHeight() * (item - 1) + sub.rowHeight() / 2};
+  }
+
+  static inline SkinLayout* layout_ = nullptr;
+  QWidget window_;
+  MouseConfig config_;
+  std::vector<QString> macros_;
+  std::vector<QPoint> warnedAt_;
+  int answer_ = WarningDlg::kGoOn;
+  int repaints_ = 0;
+};
+
+TEST_F(MenuTest, SizesFromTheMaskBelowTheField) {
+  const QImage mask = LoadSkinImage(layout_->File(files::kMenuMask));
+  auto menus = Menus();
+  ASSERT_TRUE(menus->Open(2));
+  CMenuDlg* menu = menus->menu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->windowTitle(), "MainMenuDlg");
+  EXPECT_EQ(menu->menuWidth(), mask.width());
+  EXPECT_EQ(menu->rowHeight(), mask.height() / 10);
+  EXPECT_EQ(menu->menuHeight(), 10 * (mask.height() / 10) + 1);
+  const SkinButton& field = layout_->mainButtons[18];
+  EXPECT_EQ(menu->pos(), QPoint(100 + field.x, 50 + field.y + field.height));
+  EXPECT_EQ(menus->MenuPosition(2), menu->pos());
+}
+
+TEST_F(MenuTest, RowsOneToSixChooseAndClose) {
+  struct Case {
+    std::array<int32_t, 6> codes;
+    int button;
+    int row;
+    std::array<int32_t, 6> after;
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 5, 4, 6}, 2, 3, {1, 3, 3, 5, 4, 6}},
+      {{1, 2, 3, 5, 4, 6}, 1, 2, {2, 1, 3, 5, 4, 6}},
+      {{2, 2, 3, 5, 4, 1}, 6, 2, {2, 2, 3, 5, 4, 1}},
+  };
+  for (const Case& c : cases) {
+    std::copy(c.codes.begin(), c.codes.end(), config_.buttonCodes.begin());
+    auto menus = Menus();
+    ASSERT_TRUE(menus->Open(c.button));
+    QPointer<CMenuDlg> menu = menus->menu();
+    Click(*menu, Row(*menu, c.row));
+    Settle(nullptr);
+    EXPECT_TRUE(menu.isNull()) << "button " << c.button;
+    EXPECT_TRUE(std::equal(c.after.begin(), c.after.end(), config_.buttonCodes.begin()))
+        << "button " << c.button;
+  }
+}
+
+TEST_F(MenuTest, HoveredRowShowsOverBandAndRedText) {
+  auto menus = Menus();
+  ASSERT_TRUE(menus->Open(3));
+  CMenuDlg& menu = *menus->menu();
+  Mouse(menu, QEvent::MouseMove, Row(menu, 4));
+  EXPECT_EQ(menu.hotRow(), 4);
+  const QImage shot = menu.grab(QRect(0, 0, menu.menuWidth(), menu.menuHeight())).toImage();
+  const QImage over = LoadSkinImage(layout_->File(files::kMenuOver)).convertToFormat(QImage::Format_RGB32);
+  const QImage normal =
+      LoadSkinImage(layout_->File(files::kMenuNormal)).convertToFormat(QImage::Format_RGB32);
+  const QPoint inHot(1, menu.rowHeight() * 3 + 1);
+  const QPoint inOther(1, menu.rowHeight() * 5 + 1);
+  ASSERT_NE(over.pixel(inHot), normal.pixel(inHot));
+  EXPECT_EQ(shot.pixel(inHot), over.pixel(inHot));
+  EXPECT_EQ(shot.pixel(inOther), normal.pixel(inOther));
+  // The hot row's text is red, the others' white (edges smoothed).
+  const auto countRed = [&](int row) {
+    int red = 0;
+    for (int y = menu.rowHeight() * (row - 1); y < menu.rowHeight() * row; ++y)
+      for (int x = 0; x < menu.menuWidth(); ++x) {
+        const QRgb p = shot.pixel(x, y);
+        red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+      }
+    return red;
+  };
+  EXPECT_GT(countRed(4), 5);
+  EXPECT_EQ(countRed(6), 0);
+}
+
+TEST_F(MenuTest, MacroSubMenuOfThreeMacros) {
+  macros_ = {"alpha", "beta", "gamma"};
+  auto menus = Menus();
+  ASSERT_TRUE(menus->Open(4));
+  QPointer<CMenuDlg> menu = menus->menu();
+  Mouse(*menu, QEvent::MouseMove, Row(*menu, 9));
+  Settle(menu);
+  CSubMenuDlg* sub = menu->subMenu();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->itemCount(), 3);
+  EXPECT_EQ(sub->menuHeight(), 3 * sub->rowHeight() + 1);
+  EXPECT_EQ(sub->ItemText(2), "beta");
+  const QPoint menuTop = menu->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(sub->pos(), QPoint(menuTop.x() + menu->menuWidth(), menuTop.y() + 6 * menu->rowHeight()));
+
+  Click(*sub, Item(*sub, 2));
+  EXPECT_EQ(config_.buttonCodes[3], 42);
+  EXPECT_EQ(repaints_, 1);
+  menus->BeforePaint();  // the main window's next paint
+  Settle(nullptr);
+  EXPECT_TRUE(menu.isNull());
+  EXPECT_EQ(menus->menu(), nullptr);
+}
+
+TEST_F(MenuTest, SubMenusOfRowsSevenEightAndTen) {
+  struct Case {
+    int row;
+    int items;
+    int item;
+    int32_t code;
+    int topRows;
+  };
+  for (const Case& c : {Case{7, 9, 9, 19, -1}, Case{8, 6, 1, 21, 2}, Case{10, 10, 4, 34, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "row " << c.row);
+    auto menus = Menus();
+    ASSERT_TRUE(menus->Open(5));
+    QPointer<CMenuDlg> menu = menus->menu();
+    Mouse(*menu, QEvent::MouseMove, Row(*menu, c.row));
+    Settle(menu);
+    CSubMenuDlg* sub = menu->subMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->itemCount(), c.items);
+    EXPECT_EQ(sub->pos().y(), menu->mapToGlobal(QPoint(0, 0)).y() + c.topRows * menu->rowHeight());
+    EXPECT_EQ(sub->ItemText(c.item),
+              QString::fromStdString(layout_->functionNames[static_cast<std::size_t>(c.code)]));
+    Click(*sub, Item(*sub, c.item));
+    EXPECT_EQ(config_.buttonCodes[4], c.code);
+  }
+}
+
+TEST_F(MenuTest, PressOnRowEightChoosesNothingAndKeepsItsSubMenu) {
+  auto menus = Menus();
+  ASSERT_TRUE(menus->Open(2));
+  QPointer<CMenuDlg> menu = menus->menu();
+  const MouseConfig before = config_;
+  Click(*menu, Row(*menu, 8));
+  Settle(menu);
+  ASSERT_FALSE(menu.isNull());
+  EXPECT_EQ(config_, before);
+  ASSERT_NE(menu->subMenu(), nullptr);
+  EXPECT_EQ(menu->subMenu()->menuRow(), 8);
+  Mouse(*menu, QEvent::MouseMove, Row(*menu, 2));
+  Settle(menu);
+  EXPECT_EQ(menu->subMenu(), nullptr);
+}
+
+TEST_F(MenuTest, WarningExactlyWhenTheOtherFiveLackTheLeftClick) {
+  auto menus = Menus();
+  ASSERT_TRUE(menus->Open(2));
+  EXPECT_TRUE(warnedAt_.empty());
+  ASSERT_TRUE(menus->Open(1));
+  ASSERT_EQ(warnedAt_.size(), 1u);
+  EXPECT_EQ(warnedAt_[0], menus->MenuPosition(1));
+
+  config_.buttonCodes[2] = 1;
+  ASSERT_TRUE(menus->Open(1));
+  EXPECT_EQ(warnedAt_.size(), 1u);
+
+  config_.buttonCodes[0] = 2;
+  config_.buttonCodes[2] = 3;
+  answer_ = WarningDlg::kCancel;
+  menus->Close();
+  for (int b = 1; b <= 6; ++b) EXPECT_FALSE(menus->Open(b)) << b;
+  EXPECT_EQ(warnedAt_.size(), 7u);
+  EXPECT_EQ(menus->menu(), nullptr);
+}
+
+TEST_F(MenuTest, EscapeClosesAndANewMenuIsMadeNext) {
+  auto menus = Menus();
+  ASSERT_TRUE(menus->Open(3));
+  QPointer<CMenuDlg> first = menus->menu();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(first, &escape);
+  Settle(nullptr);
+  EXPECT_TRUE(first.isNull());
+  menus->Close();  // already gone: nothing
+  ASSERT_TRUE(menus->Open(3));
+  EXPECT_NE(menus->menu(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora::skin
