@@ -24,7 +24,7 @@ if(NOT VELMORA_CORE_ONLY)
   if(DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     set(velmora_window_saved_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
   endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR xvfb-run -a -s "-noreset -screen 0 1280x1024x24")
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/with-xvfb)
   velmora_add_test(velmora_dlg_x11_test LABEL x11 SOURCES velmora_dlg_x11_test.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_XSHAPE)
   if(DEFINED velmora_window_saved_emulator)
