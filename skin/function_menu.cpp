@@ -242,6 +242,8 @@ bool FunctionMenus::Open(int button) {
   menu_ = new CMenuDlg(layout_, kFirstFunctionField + button - 1, hooks_.menu, &mainWindow_);
   menu_->move(at);
   menu_->show();
+  // Escape and Enter reach the menu only when it has the keyboard.
+  menu_->activateWindow();
   return true;
 }
 

@@ -125,7 +125,7 @@ TEST(LeftClickTest, GuaranteeMovesToNextButtonOrStaysOnSix) {
   EXPECT_EQ(config, Codes({1, 2, 3, 5, 4, 6}));
 }
 
-TEST(MenuTest, SubMenusByRow) {
+TEST(MenuArithmeticTest, SubMenusByRow) {
   struct Case {
     int row;
     int macroNum;
@@ -149,7 +149,7 @@ TEST(MenuTest, SubMenusByRow) {
   EXPECT_EQ(SubMenuItemCount(9, -2), 0);
 }
 
-TEST(MenuTest, RowBands) {
+TEST(MenuArithmeticTest, RowBands) {
   // Rows 20 high, 100 wide; right and bottom exclusive.
   EXPECT_EQ(RowAt(0, 0, 100, 20, 12), 1);
   EXPECT_EQ(RowAt(99, 19, 100, 20, 12), 1);
