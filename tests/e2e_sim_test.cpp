@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/private_bus.h"
 #include "tests/test_support.h"
 
 namespace velmora {
@@ -26,27 +27,6 @@ constexpr int kReplyTimeoutMs = 10000;
 const std::vector<std::string> kDefaultApply = {"07 10 01 01", "07 10 02 02", "07 10 03 03", "07 10 05 05",
                                                 "07 10 04 04", "07 10 06 1F", "07 11 00 00", "07 09 00 90"};
 const char kCloseReport[] = "07 20 00 00 00 00 00 00";
-
-// A private message bus that stands in for the system bus's login manager.
-class PrivateBus {
- public:
-  PrivateBus() {
-    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address=1")});
-    if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000)) {
-      address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-  }
-  ~PrivateBus() {
-    daemon_.kill();
-    daemon_.waitForFinished(2000);
-  }
-  const QString& address() const { return address_; }
-
- private:
-  QProcess daemon_;
-  QString address_;
-};
 
 // One run of velmora-sim from a private copy of the application folder, with
 // a private runtime folder for its single-instance lock.
@@ -234,7 +214,7 @@ TEST(VelmoraSim, UnplugEndsTheProgramWithoutTheCloseReport) {
 }
 
 TEST(VelmoraSim, PowerEventAppliesTheConfigurationAgain) {
-  PrivateBus bus;
+  testing::PrivateBus bus;
   ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
   QProcessEnvironment env;
   env.insert(QStringLiteral("VELMORA_SIM_POWER_BUS"), bus.address());

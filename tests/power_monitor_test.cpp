@@ -4,36 +4,15 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
+
+#include "tests/private_bus.h"
 
 namespace velmora {
 namespace {
 
-// A private message bus for the test, so that the login manager's signal can
-// be sent without touching the machine's system bus.
-class PrivateBus {
- public:
-  PrivateBus() {
-    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address=1")});
-    if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000)) {
-      address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-  }
-  ~PrivateBus() {
-    daemon_.kill();
-    daemon_.waitForFinished(2000);
-  }
-  const QString& address() const { return address_; }
-
- private:
-  QProcess daemon_;
-  QString address_;
-};
-
 TEST(PowerMonitor, SleepAndResumeSignalsReachTheDriver) {
-  PrivateBus bus;
+  testing::PrivateBus bus;
   ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
   QDBusConnection driverSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("driver"));
   QDBusConnection logind = QDBusConnection::connectToBus(bus.address(), QStringLiteral("logind"));
