@@ -32,10 +32,22 @@ LedStepTiming LedPreviewModel::Step(int ledInEffect, int dpiLevel) {
 }
 
 LedPreview::LedPreview(Hooks hooks) : hooks_(std::move(hooks)) {
-  if (!hooks_.sleep) hooks_.sleep = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
+  if (!hooks_.sleep) {
+    hooks_.sleep = [this](std::chrono::milliseconds ms) {
+      std::unique_lock lock(sleepMutex_);
+      wake_.wait_for(lock, ms, [this] { return stopping_.load(); });
+    };
+  }
 }
 
+// The window may go while the color page is still its current page, so the
+// worker cannot be left to notice the page change by itself.
 LedPreview::~LedPreview() {
+  {
+    std::lock_guard lock(sleepMutex_);
+    stopping_.store(true);
+  }
+  wake_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -54,7 +66,8 @@ void LedPreview::Publish(const LedLook& look) {
 }
 
 void LedPreview::Run() {
-  if (hooks_.onColorPage()) {
+  const auto shown = [this] { return !stopping_.load() && hooks_.onColorPage(); };
+  if (shown()) {
     LedPreviewModel model(hooks_.read().dpiLevel);
     Publish(model.look());
     do {
@@ -65,9 +78,10 @@ void LedPreview::Run() {
         hooks_.requestRepaint();
         hooks_.sleep(timing.hold);
       }
+      if (stopping_.load()) break;
       hooks_.requestRepaint();
       hooks_.sleep(timing.period);
-    } while (hooks_.onColorPage());
+    } while (shown());
   }
   running_.store(false);
 }

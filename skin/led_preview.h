@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace velmora::skin {
@@ -65,13 +67,14 @@ class LedPreview {
     // Asks the window to repaint; must only post to the user-interface
     // thread, never touch a widget.
     std::function<void()> requestRepaint;
-    // Waits; std::this_thread::sleep_for unless a test passes its own clock.
+    // Waits; unless a test passes its own clock, a wait that the destructor
+    // cuts short.
     std::function<void(std::chrono::milliseconds)> sleep;
   };
 
   explicit LedPreview(Hooks hooks);
-  // Waits for a running worker: it ends by itself at its next check after the
-  // color page is left, so the owner leaves the page before destroying this.
+  // Ends a running worker and waits for it: the default wait returns at
+  // once, and the worker makes no further step or repaint request.
   ~LedPreview();
   LedPreview(const LedPreview&) = delete;
   LedPreview& operator=(const LedPreview&) = delete;
@@ -89,6 +92,10 @@ class LedPreview {
 
   Hooks hooks_;
   std::thread thread_;
+  std::mutex sleepMutex_;
+  std::condition_variable wake_;
+  // Set by the destructor (user-interface thread), read by the worker.
+  std::atomic<bool> stopping_{false};
   std::atomic<bool> running_{false};
   std::atomic<int> colour_{0};
   std::atomic<bool> dark_{false};

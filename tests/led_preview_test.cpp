@@ -144,5 +144,20 @@ TEST(LedPreviewTest, SecondStartWhileRunningStartsNoWorker) {
   EXPECT_EQ(starts.load(), 1);
 }
 
+TEST(LedPreviewTest, DestroyedOnTheColorPageEndsItsWorker) {
+  std::atomic<int> repaints{0};
+  {
+    LedPreview preview({[] { return true; },
+                        [] {
+                          return LedPreview::Inputs{0, 0};
+                        },
+                        [&] { repaints.fetch_add(1); }, nullptr});
+    ASSERT_TRUE(preview.Start());
+    while (repaints.load() == 0) std::this_thread::yield();
+  }
+  // The worker has been joined and asks for nothing more.
+  EXPECT_EQ(repaints.load(), 1);
+}
+
 }  // namespace
 }  // namespace velmora::skin
