@@ -1,5 +1,7 @@
 #include "app/driver_main.h"
 
+#include "app/skin_features.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -23,6 +25,7 @@ int RunDriver(const DriverOptions& options) {
       options.findMouse);
   {
     CVelmoraDlg window(*context);
+    window.SetFeatures(std::make_unique<SkinFeatures>(*context, window));
     QEventLoop loop;
     QObject::connect(&window, &CVelmoraDlg::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::showRequested, &window,

@@ -13,6 +13,8 @@ velmora_add_test(status_blinker_test LABEL unit SOURCES status_blinker_test.cpp 
 if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(velmora_dlg_test LABEL gui SOURCES velmora_dlg_test.cpp qt_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
+  velmora_add_test(skin_features_test LABEL gui SOURCES skin_features_test.cpp qt_test_main.cpp
+    LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
 endif()
 
 # The window on a real X server: each test on an Xvfb of its own (see

@@ -1,0 +1,92 @@
+#include "app/skin_features.h"
+
+#include <algorithm>
+
+#include "skin/dpi_controls.h"
+
+namespace velmora {
+
+SkinFeatures::SkinFeatures(AppContext& context, QWidget& window)
+    : ctx_(context),
+      window_(window),
+      preview_({
+          .onColorPage = [this] { return ctx_.pointer.currentPage.load() == skin::kPageColor; },
+          .read =
+              [this] {
+                const ConfigState s = ctx_.config.Snapshot();
+                return skin::LedPreview::Inputs{s.applied.ledInEffect, s.config.dpiLevel};
+              },
+          // The worker's thread may only post: the repaint runs on the window's.
+          .requestRepaint = [this] { QMetaObject::invokeMethod(&window_, [this] { window_.update(); }); },
+          .sleep = {},
+      }),
+      overlay_([this] { return Markers(); }) {
+  skin::FunctionMenus::Hooks hooks;
+  hooks.menu.assign = [this](int button, int32_t code) {
+    std::lock_guard lock(ctx_.config.mutex);
+    skin::AssignFunction(ctx_.config.state.config, button, code);
+  };
+  hooks.menu.macroNames = [this] {
+    const MacroTable table = ctx_.macros.Snapshot();
+    std::vector<QString> names;
+    for (int i = 0; i < std::clamp<int>(table.macroNum, 0, kMacroTableSize); ++i) {
+      names.push_back(QString::fromStdU16String(MacroName(table.records[static_cast<std::size_t>(i)])));
+    }
+    return names;
+  };
+  hooks.menu.subMenuChosen = [this] { window_.repaint(); };
+  hooks.needsWarning = [this](int button) {
+    std::lock_guard lock(ctx_.config.mutex);
+    return skin::NeedsLeftClickWarning(ctx_.config.state.config, button);
+  };
+  menus_ = std::make_unique<skin::FunctionMenus>(ctx_.layout, window_, std::move(hooks));
+}
+
+SkinFeatures::~SkinFeatures() = default;
+
+skin::MarkerState SkinFeatures::Markers() const {
+  skin::MarkerState state;
+  state.config = ctx_.config.Snapshot();
+  {
+    std::lock_guard lock(ctx_.macros.mutex);
+    const MacroTable& table = ctx_.macros.table;
+    const int selected = table.selectedMacro;
+    if (selected >= 0 && selected < static_cast<int>(kMacroTableSize)) {
+      state.repeatMode = table.records[static_cast<std::size_t>(selected)].repeatMode;
+    }
+  }
+  state.preview = preview_.look();
+  return state;
+}
+
+void SkinFeatures::OpenFunctionMenu(int mouseButton) {
+  // The next press on the main page closes the menu before its own action.
+  if (menus_->Open(mouseButton)) ctx_.pointer.functionMenuOpen = true;
+}
+void SkinFeatures::CloseFunctionMenu() {
+  menus_->Close();
+}
+void SkinFeatures::BeforePaint() {
+  menus_->BeforePaint();
+}
+
+void SkinFeatures::ToggleLevelEnable(int level) {
+  std::lock_guard lock(ctx_.config.mutex);
+  skin::ToggleLevelEnable(ctx_.config.state, level);
+}
+
+void SkinFeatures::SelectLevel(int level) {
+  std::lock_guard lock(ctx_.config.mutex);
+  skin::SelectLevel(ctx_.config.state, level);
+}
+
+void SkinFeatures::SetLevelStep(int level, int step) {
+  std::lock_guard lock(ctx_.config.mutex);
+  skin::SetLevelStep(ctx_.config.state, level, step);
+}
+
+void SkinFeatures::EnsureLedPreview() {
+  preview_.Start();
+}
+
+}  // namespace velmora

@@ -1,0 +1,87 @@
+// The resolution controls, page markers and function menus as the real
+// window uses them, on the simulated mouse.
+#include "app/skin_features.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/velmora_dlg.h"
+#include "skin/skin_images.h"
+#include "tests/window_rig.h"
+
+namespace velmora {
+namespace {
+
+class SkinFeaturesTest : public ::testing::Test, public testing::WindowRig {
+ protected:
+  void Run() {
+    Make();
+    auto owned = std::make_unique<SkinFeatures>(*context, *window);
+    features = owned.get();
+    window->SetFeatures(std::move(owned));
+    ASSERT_TRUE(window->Start());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // Out of every button, so nothing shows its hover look.
+    MoveTo({2, window->height() - 2});
+  }
+
+  // Pixels of the shown window that differ from the resting image inside b.
+  int Differing(const skin::SkinButton& b) {
+    QApplication::processEvents();
+    const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage normal =
+        skin::LoadSkinImage(dir / "skins" / "main_normal.jpg").convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = b.y; y < b.y + b.height; ++y) {
+      for (int x = b.x; x < b.x + b.width; ++x) n += shown.pixel(x, y) != normal.pixel(x, y);
+    }
+    return n;
+  }
+
+  SkinFeatures* features = nullptr;
+};
+
+TEST_F(SkinFeaturesTest, ASliderStopMovesTheKnobAndApplySendsTheStep) {
+  Run();
+  ASSERT_EQ(context->config.Snapshot().config.dpiSteps[0], 1);  // the default, stop 46
+  Click(Main(48));
+  MoveTo({2, window->height() - 2});
+  const ConfigState state = context->config.Snapshot();
+  EXPECT_EQ(state.config.dpiSteps[0], 3);
+  EXPECT_EQ(state.sliderStops[0], 48);
+  const int atNew = Differing(Main(48));
+  EXPECT_GT(atNew, 20);                       // the knob is drawn at the new stop
+  EXPECT_LT(Differing(Main(46)), atNew / 4);  // and no longer at the old one
+
+  mouse->ClearFeatureReports();
+  Click(Main(3));  // apply, on release
+  const auto reports = mouse->featureReports();
+  ASSERT_FALSE(reports.empty());
+  const std::vector<uint8_t> dpi(reports.back().begin(), reports.back().begin() + 4);
+  EXPECT_EQ(dpi, (std::vector<uint8_t>{0x07, 0x09, 0x00, (3 + 8) << 4}));
+}
+
+TEST_F(SkinFeaturesTest, SwitchingOffTheCurrentLevelMovesToTheNextEnabledOne) {
+  Run();
+  Click(Main(27));
+  const ConfigState state = context->config.Snapshot();
+  EXPECT_FALSE(state.config.dpiEnabled[0]);
+  EXPECT_EQ(state.config.dpiLevel, 1);
+}
+
+TEST_F(SkinFeaturesTest, AFunctionFieldOpensItsMenuAndTheNextPressClosesIt) {
+  Run();
+  Click(Main(18));  // mouse button 2: the right click, no warning needed
+  ASSERT_NE(features->menus().menu(), nullptr);
+  // A press on the empty background closes it (and drags the window).
+  MoveTo({2, window->height() - 2});
+  Press({2, window->height() - 2});
+  Release({2, window->height() - 2});
+  QApplication::processEvents();
+  EXPECT_EQ(features->menus().menu(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
