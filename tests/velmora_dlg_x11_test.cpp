@@ -101,8 +101,9 @@ TEST_F(X11WindowTest, TheServerHoldsTheMaskShapeAndTheScreenShowsThePage) {
   }
   EXPECT_GT(insideSame, inside * 95 / 100);
   EXPECT_GT(cutDifferent, 0);
-  const QString screens = QStringLiteral("/work/screens");
-  if (QDir(screens).exists()) {
+  // A screenshot for a person to look at, where one is asked for.
+  const QString screens = qEnvironmentVariable("VELMORA_SCREENS_DIR");
+  if (!screens.isEmpty() && QDir(screens).exists()) {
     QGuiApplication::primaryScreen()->grabWindow(0).save(screens + QStringLiteral("/window_xvfb.png"));
   }
 }
