@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QTest>
 
 #include "app/velmora_dlg.h"
@@ -81,6 +82,29 @@ TEST_F(SkinFeaturesTest, AFunctionFieldOpensItsMenuAndTheNextPressClosesIt) {
   Release({2, window->height() - 2});
   QApplication::processEvents();
   EXPECT_EQ(features->menus().menu(), nullptr);
+}
+
+TEST_F(SkinFeaturesTest, AFunctionChosenInTheMenuReachesTheMouseAtApply) {
+  Run();
+  Click(Main(18));  // the menu of mouse button 2
+  skin::CMenuDlg* menu = features->menus().menu();
+  ASSERT_NE(menu, nullptr);
+  const QPoint row3(menu->menuWidth() / 2, menu->rowHeight() * 2 + menu->rowHeight() / 2);
+  for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, QPointF(row3), QPointF(menu->mapToGlobal(row3)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(menu, &event);
+  }
+  EXPECT_EQ(context->config.Snapshot().config.buttonCodes[1], 3);
+
+  mouse->ClearFeatureReports();
+  Click(Main(3));  // apply
+  const auto reports = mouse->featureReports();
+  ASSERT_GE(reports.size(), 2u);
+  // Button 2 (mouse index 2) now carries the middle click, device code 3.
+  EXPECT_EQ(std::vector<uint8_t>(reports[1].begin(), reports[1].begin() + 4),
+            (std::vector<uint8_t>{0x07, 0x10, 0x02, 0x03}));
 }
 
 }  // namespace
