@@ -7,13 +7,19 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "skin/skin_layout.h"
 #include "tests/private_bus.h"
 #include "tests/test_support.h"
+
+// Xlib last: its macros (None, Bool, Status) would break the Qt headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace velmora {
 namespace {
@@ -75,7 +81,7 @@ class SimRun {
     // so that a failed test can end it.
     process_.start(QStringLiteral(VELMORA_SOURCE_DIR "/tools/with-xvfb"),
                    {QStringLiteral("sh"), QStringLiteral("-c"),
-                    QStringLiteral("echo \"velmora-sim-pid $$\" >&2; exec \"$0\""), program});
+                    QStringLiteral("echo \"velmora-sim-pid $$ $DISPLAY\" >&2; exec \"$0\""), program});
     if (!process_.waitForStarted(5000)) return false;
     QDeadlineTimer deadline(kStartTimeoutMs);
     while (pid_.isEmpty() && !deadline.hasExpired() && process_.state() == QProcess::Running) {
@@ -140,15 +146,18 @@ class SimRun {
   }
   // Every line read from standard output so far.
   const std::vector<std::string>& lines() const { return lines_; }
+  // The X display the program runs on (":N").
+  const QString& display() const { return display_; }
 
  private:
   void ReadErrors() {
     process_.setReadChannel(QProcess::StandardError);
     while (process_.canReadLine()) {
       const QString line = QString::fromUtf8(process_.readLine());
-      static const QRegularExpression kPid(QStringLiteral("^velmora-sim-pid (\\d+)"));
+      static const QRegularExpression kPid(QStringLiteral("^velmora-sim-pid (\\d+) (\\S*)"));
       if (const auto match = kPid.match(line); match.hasMatch()) {
         pid_ = match.captured(1);
+        display_ = match.captured(2);
       } else {
         errors_ += line;
       }
@@ -160,6 +169,7 @@ class SimRun {
   testing::TempDir runtime_;
   QProcess process_;
   QString pid_;
+  QString display_;
   QString errors_;
   std::vector<std::string> lines_;
 };
@@ -249,6 +259,117 @@ TEST(VelmoraSim, EndOfInputChangesNothing) {
   ASSERT_TRUE(sim.running());
   // The system's termination request still closes it in order.
   sim.Terminate();
+  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
+  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The user's pointer on the program's X display, through XTest.
+class Pointer {
+ public:
+  explicit Pointer(const QString& display) : dpy_(XOpenDisplay(display.toLocal8Bit().constData())) {}
+  ~Pointer() { Close(); }
+  // Before the program ends: its X server goes with it, and Xlib ends any
+  // process whose connection breaks.
+  void Close() {
+    if (dpy_) XCloseDisplay(dpy_);
+    dpy_ = nullptr;
+  }
+  bool ok() const { return dpy_ != nullptr; }
+
+  // Screen position of the top-level window with this title, or nothing.
+  std::optional<QRect> FindWindow(const QString& title) {
+    const Atom netName = XInternAtom(dpy_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
+    ::Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::optional<QRect> found;
+    if (!XQueryTree(dpy_, root, &root, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(dpy_, children[i], netName, 0, 256, False, utf8, &type, &format, &items, &after,
+                             &data) == Success &&
+          data) {
+        XWindowAttributes attributes;
+        if (QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(items)) == title &&
+            XGetWindowAttributes(dpy_, children[i], &attributes) && attributes.map_state == IsViewable) {
+          found = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+        }
+        XFree(data);
+      }
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  // Moves there, presses and releases the left button, as a user's click.
+  void Click(QPoint at) {
+    XTestFakeMotionEvent(dpy_, -1, at.x(), at.y(), CurrentTime);
+    Settle();
+    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+    Settle();
+    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+    Settle();
+  }
+
+ private:
+  void Settle() {
+    XSync(dpy_, False);
+    QTest::qWait(150);
+  }
+
+  Display* dpy_;
+};
+
+QPoint Centre(const QRect& window, const skin::SkinButton& b) {
+  return window.topLeft() + QPoint(b.x + b.width / 2, b.y + b.height / 2);
+}
+
+// A user changes a level's step on the slider and a button's function in
+// its menu with the pointer, applies, and the mouse receives both.
+TEST(VelmoraSim, SettingsChangedWithThePointerReachTheMouseAtApply) {
+  SimRun sim;
+  ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
+  ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  Pointer pointer(sim.display());
+  ASSERT_TRUE(pointer.ok()) << sim.display().toStdString();
+  skin::SkinLayout layout;
+  ASSERT_TRUE(skin::LoadPageLayout(testing::SourcePath("skins"), layout, [](std::string_view) {}));
+  const auto main = [&](int i) { return layout.mainButtons[static_cast<std::size_t>(i)]; };
+
+  std::optional<QRect> window;
+  for (int tries = 0; tries < 50 && !window; ++tries) {
+    window = pointer.FindWindow(QStringLiteral("ZarvokRT-537游戏鼠标驱动"));
+    if (!window) QTest::qWait(100);
+  }
+  ASSERT_TRUE(window.has_value());
+
+  pointer.Click(Centre(*window, main(48)));  // level 1's slider: step code 3
+  pointer.Click(Centre(*window, main(18)));  // the function menu of button 2
+  std::optional<QRect> menu;
+  for (int tries = 0; tries < 30 && !menu; ++tries) {
+    menu = pointer.FindWindow(QStringLiteral("MainMenuDlg"));
+    if (!menu) QTest::qWait(100);
+  }
+  ASSERT_TRUE(menu.has_value());
+  // Row 3 of the menu's ten (the middle click).
+  pointer.Click(menu->topLeft() + QPoint(menu->width() / 2, menu->height() * 5 / 20));
+  pointer.Click(Centre(*window, main(3)));  // apply
+  pointer.Close();
+
+  const std::vector<std::string> applied = sim.NextCommands(8);
+  ASSERT_EQ(applied.size(), 8u) << sim.errors().toStdString();
+  EXPECT_EQ(applied[1], "07 10 02 03");
+  EXPECT_EQ(applied[7], "07 09 00 B0");
+  sim.Send("close");
   EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
   EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
 }
