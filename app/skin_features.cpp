@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "app/velmora_dlg.h"
 #include "skin/dpi_controls.h"
 
 namespace velmora {
 
-SkinFeatures::SkinFeatures(AppContext& context, QWidget& window)
+SkinFeatures::SkinFeatures(AppContext& context, CVelmoraDlg& window, KeyCaptureFactory makeCapture)
     : ctx_(context),
       window_(window),
       preview_({
@@ -40,6 +41,7 @@ SkinFeatures::SkinFeatures(AppContext& context, QWidget& window)
     return skin::NeedsLeftClickWarning(ctx_.config.state.config, button);
   };
   menus_ = std::make_unique<skin::FunctionMenus>(ctx_.layout, window_, std::move(hooks));
+  macros_ = std::make_unique<MacroFeatures>(ctx_, window, std::move(makeCapture));
 }
 
 SkinFeatures::~SkinFeatures() = default;

@@ -1,7 +1,7 @@
 // The window's operations of the resolution controls, the page markers with
 // the light preview, and the function menus with their warning window,
-// plugged into CVelmoraDlg through LaterFeatures. The macro editor's
-// operations keep LaterFeatures' defaults here.
+// plugged into CVelmoraDlg through LaterFeatures, and the macro editor with
+// its recording (MacroFeatures).
 #pragma once
 
 #include <QWidget>
@@ -9,6 +9,7 @@
 
 #include "app/app_context.h"
 #include "app/later_features.h"
+#include "app/macro_features.h"
 #include "skin/function_menu.h"
 #include "skin/led_preview.h"
 #include "skin/page_overlays.h"
@@ -19,7 +20,8 @@ class SkinFeatures : public LaterFeatures {
  public:
   // window: the main window the menus belong to and that repaints; both
   // outlive this object. Window thread.
-  SkinFeatures(AppContext& context, QWidget& window);
+  SkinFeatures(AppContext& context, CVelmoraDlg& window,
+               KeyCaptureFactory makeCapture = MakeDesktopKeyCapture);
   ~SkinFeatures() override;
 
   const skin::PageOverlay* Overlay() const override { return &overlay_; }
@@ -33,7 +35,15 @@ class SkinFeatures : public LaterFeatures {
   void SetLevelStep(int level, int step) override;
   void EnsureLedPreview() override;
 
+  void AddMacro() override { macros_->AddMacro(); }
+  void DeleteMacro() override { macros_->DeleteMacro(); }
+  void ToggleRecording() override { macros_->ToggleRecording(); }
+  void SaveRepeatCount() override { macros_->SaveRepeatCount(); }
+  void ToggleRepeatMode() override { macros_->ToggleRepeatMode(); }
+  void FillMacroList() override { macros_->FillMacroList(); }
+
   skin::FunctionMenus& menus() { return *menus_; }
+  MacroFeatures& macros() { return *macros_; }
 
  private:
   skin::MarkerState Markers() const;
@@ -43,6 +53,7 @@ class SkinFeatures : public LaterFeatures {
   skin::LedPreview preview_;
   skin::MarkerOverlay overlay_;
   std::unique_ptr<skin::FunctionMenus> menus_;
+  std::unique_ptr<MacroFeatures> macros_;
 };
 
 }  // namespace velmora

@@ -291,6 +291,7 @@ skin::PageView CVelmoraDlg::CurrentView() const {
           QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
     }
   }
+  if (decorateView_) decorateView_(view);
   return view;
 }
 
@@ -473,13 +474,14 @@ void CVelmoraDlg::CreateAdvancedControls() {
   StyleControl(macroList_, kControlMacroList);
   macroList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   macroList_->setGeometry(ControlRect(l.macroListRect));
-  eventList_ = new QListWidget(this);
+  eventList_ = new CEditableListBox(this);
   StyleControl(eventList_, kControlEventList);
   eventList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   eventList_->setGeometry(ControlRect(l.eventListRect));
   for (QWidget* control : {static_cast<QWidget*>(repeatCount_), static_cast<QWidget*>(macroName_),
                            static_cast<QWidget*>(macroList_), static_cast<QWidget*>(eventList_)})
     control->show();
+  emit advancedControlsCreated();
 }
 
 void CVelmoraDlg::DestroyAdvancedControls() {

@@ -14,6 +14,7 @@
 
 #include "app/app_context.h"
 #include "app/driver_main.h"
+#include "app/editable_list_box.h"
 #include "app/later_features.h"
 #include "app/orv_menu.h"
 #include "device/window_notifier.h"
@@ -69,6 +70,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
   // The blinker's half-period (500 ms in the product; tests shorten it).
   void SetBlinkPeriod(std::chrono::milliseconds halfPeriod);
+  // Adds to what the next paint shows (the macro editor's line counters).
+  using ViewDecorator = std::function<void(skin::PageView& view)>;
+  void SetViewDecorator(ViewDecorator decorate) { decorateView_ = std::move(decorate); }
 
   // The start-up sequence, before the window is shown. False when it ended
   // in the close sequence (missing skin file, missing mouse): the window is
@@ -105,7 +109,11 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   QLineEdit* repeatCountEdit() const { return repeatCount_; }
   QLineEdit* macroNameEdit() const { return macroName_; }
   QListWidget* macroListBox() const { return macroList_; }
-  QListWidget* eventListBox() const { return eventList_; }
+  CEditableListBox* eventListBox() const { return eventList_; }
+  // The event list's context menu (menu 154; its pop-up is sub-menu 0).
+  COrvMenu& eventMenu() { return eventMenu_; }
+  // The modal message box with OK (or the tests' sink).
+  void ShowMessage(const QString& text);
   // What the next paint shows.
   skin::PageView CurrentView() const;
   // The page as it is painted now.
@@ -114,6 +122,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
  signals:
   // The window has gone (close sequence or removal): the run ends.
   void finished();
+  // The advanced page's controls have just been made and shown.
+  void advancedControlsCreated();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -158,7 +168,6 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void ToggleRepeatMode() override;
   void FillMacroList() override;
 
-  void ShowMessage(const QString& text);
   void ShowRestored();
   QString ChooseFile(FileDialog kind);
   void StartBlinkerThread();
@@ -180,9 +189,10 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   QPointer<QLineEdit> repeatCount_;
   QPointer<QLineEdit> macroName_;
   QPointer<QListWidget> macroList_;
-  QPointer<QListWidget> eventList_;
+  QPointer<CEditableListBox> eventList_;
   MessageSink message_;
   FileChooser chooseFile_;
+  ViewDecorator decorateView_;
   bool ended_ = false;
   // A drag the window system would not start (no window manager): followed
   // by hand from the press point.

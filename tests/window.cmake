@@ -40,3 +40,9 @@ if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(driver_main_test LABEL gui SOURCES driver_main_test.cpp qt_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
 endif()
+
+# The macro editor and recording plugged into the window.
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(macro_features_test LABEL gui SOURCES macro_features_test.cpp qt_test_main.cpp
+    LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
+endif()

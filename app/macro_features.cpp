@@ -1,0 +1,239 @@
+#include "app/macro_features.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/velmora_dlg.h"
+#include "platform/linux/x11_key_capture.h"
+
+namespace velmora {
+namespace {
+
+QString Text(const std::string& utf8) {
+  return QString::fromStdString(utf8);
+}
+
+}  // namespace
+
+std::string WindowMacroControls::NameText() const {
+  const QLineEdit* box = window_.macroNameEdit();
+  return box ? box->text().toStdString() : std::string();
+}
+void WindowMacroControls::SetNameText(const std::string& text) {
+  if (QLineEdit* box = window_.macroNameEdit()) box->setText(Text(text));
+}
+std::string WindowMacroControls::RepeatCountText() const {
+  const QLineEdit* box = window_.repeatCountEdit();
+  return box ? box->text().toStdString() : std::string();
+}
+void WindowMacroControls::SetRepeatCountText(const std::string& text) {
+  if (QLineEdit* box = window_.repeatCountEdit()) box->setText(Text(text));
+}
+void WindowMacroControls::SetRepeatCountEnabled(bool enabled) {
+  if (QLineEdit* box = window_.repeatCountEdit()) box->setEnabled(enabled);
+}
+
+int WindowMacroControls::MacroLineCount() const {
+  const QListWidget* list = window_.macroListBox();
+  return list ? list->count() : 0;
+}
+std::string WindowMacroControls::MacroLineText(int line) const {
+  const QListWidget* list = window_.macroListBox();
+  const QListWidgetItem* item = list ? list->item(line) : nullptr;
+  return item ? item->text().toStdString() : std::string();
+}
+void WindowMacroControls::ClearMacroLines() {
+  if (QListWidget* list = window_.macroListBox()) {
+    const QSignalBlocker quiet(list);
+    list->clear();
+  }
+}
+void WindowMacroControls::AppendMacroLine(const std::string& text) {
+  if (QListWidget* list = window_.macroListBox()) {
+    const QSignalBlocker quiet(list);
+    list->addItem(Text(text));
+  }
+}
+void WindowMacroControls::DeleteMacroLine(int line) {
+  if (QListWidget* list = window_.macroListBox()) {
+    const QSignalBlocker quiet(list);
+    delete list->takeItem(line);
+  }
+}
+int WindowMacroControls::MacroSelection() const {
+  const QListWidget* list = window_.macroListBox();
+  return list ? list->currentRow() : -1;
+}
+void WindowMacroControls::SelectMacroLine(int line) {
+  if (QListWidget* list = window_.macroListBox()) {
+    // The editor's own selection is not a user's choice to report back.
+    const QSignalBlocker quiet(list);
+    list->setCurrentRow(line >= 0 && line < list->count() ? line : -1);
+  }
+}
+void WindowMacroControls::FocusMacroList() {
+  if (QListWidget* list = window_.macroListBox()) list->setFocus();
+}
+
+int WindowMacroControls::EventLineCount() const {
+  const QListWidget* list = window_.eventListBox();
+  return list ? list->count() : 0;
+}
+std::string WindowMacroControls::EventLineText(int line) const {
+  const QListWidget* list = window_.eventListBox();
+  const QListWidgetItem* item = list ? list->item(line) : nullptr;
+  return item ? item->text().toStdString() : std::string();
+}
+void WindowMacroControls::ClearEventLines() {
+  if (QListWidget* list = window_.eventListBox()) list->clear();
+}
+void WindowMacroControls::AppendEventLine(const std::string& text) {
+  if (QListWidget* list = window_.eventListBox()) list->addItem(Text(text));
+}
+int WindowMacroControls::EventSelection() const {
+  const QListWidget* list = window_.eventListBox();
+  return list ? list->currentRow() : -1;
+}
+void WindowMacroControls::SelectEventLine(int line) {
+  if (QListWidget* list = window_.eventListBox())
+    list->setCurrentRow(line >= 0 && line < list->count() ? line : -1);
+}
+void WindowMacroControls::FocusEventList() {
+  if (QListWidget* list = window_.eventListBox()) list->setFocus();
+}
+void WindowMacroControls::OpenLineEditor() {
+  if (CEditableListBox* list = window_.eventListBox()) list->SendCharacter(1);
+}
+void WindowMacroControls::RedrawWindow() {
+  window_.update();
+}
+void WindowMacroControls::ShowMessage(const std::string& text) {
+  window_.ShowMessage(Text(text));
+}
+
+std::unique_ptr<KeyCapture> MakeDesktopKeyCapture() {
+  // Without a display there is nothing to grab, and nothing is opened.
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return nullptr;
+  return std::make_unique<X11KeyCapture>();
+}
+
+MacroFeatures::MacroFeatures(AppContext& context, CVelmoraDlg& window, KeyCaptureFactory makeCapture)
+    : ctx_(context),
+      window_(window),
+      controls_(window),
+      editor_(context.macros, context.macroStore, controls_),
+      recorder_(context.macros, editor_, {[this] { StartCapture(); }, [this] { StopCapture(); }, {}}),
+      makeCapture_(std::move(makeCapture)) {
+  QObject::connect(&window_, &CVelmoraDlg::advancedControlsCreated, this, [this] { ControlsCreated(); });
+  QObject::connect(&window_, &CVelmoraDlg::finished, this, [this] { StopCapture(); });
+  window_.SetViewDecorator([this](skin::PageView& view) {
+    view.pressLines = editor_.pressLines();
+    view.releaseLines = editor_.releaseLines();
+  });
+  window_.installEventFilter(this);
+}
+
+MacroFeatures::~MacroFeatures() {
+  window_.removeEventFilter(this);
+  window_.SetViewDecorator({});
+  StopCapture();
+}
+
+void MacroFeatures::ToggleRecording() {
+  recorder_.ToggleRecording();
+  ctx_.recording = recorder_.recording();
+  window_.update();
+}
+
+void MacroFeatures::ControlsCreated() {
+  if (!rememberedLineTaken_) {
+    // Start-up fixed the line from the selected macro's events.
+    editor_.SetRememberedLine(std::max(0, ctx_.rememberedLine));
+    rememberedLineTaken_ = true;
+  }
+  // The window loads its menus during start-up, after this object is made.
+  QMenu* popup = window_.eventMenu().SubMenu(0);
+  if (popup && popup != commandMenu_) {
+    commandMenu_ = popup;
+    QObject::connect(popup, &QMenu::triggered, this, [this](QAction* action) {
+      if (editor_.MenuCommand(action->data().toInt())) window_.update();
+    });
+  }
+  if (QListWidget* list = window_.macroListBox()) {
+    QObject::connect(list, &QListWidget::currentRowChanged, this, [this] { editor_.MacroSelected(); });
+  }
+  if (CEditableListBox* list = window_.eventListBox()) {
+    QObject::connect(list, &CEditableListBox::editEnded, this, [this] { editor_.DelayEdited(); });
+    list->viewport()->installEventFilter(this);
+  }
+}
+
+void MacroFeatures::StartCapture() {
+  if (!capture_ && makeCapture_) capture_ = makeCapture_();
+  if (!capture_) return;
+  QPointer<CVelmoraDlg> window(&window_);
+  // The capture's thread only posts; the recorder runs on the window thread.
+  capture_->Start([this, window](const CapturedKey& key) {
+    if (!window) return;
+    QMetaObject::invokeMethod(
+        window,
+        [this, key] { recorder_.PreTranslateKey(key.pressed ? kWmKeyDown : kWmKeyUp, key.virtualKey); },
+        Qt::QueuedConnection);
+  });
+}
+
+void MacroFeatures::StopCapture() {
+  if (capture_) capture_->Stop();
+}
+
+bool MacroFeatures::RightButtonReleased(QPoint globalPos) {
+  if (ctx_.pointer.currentPage.load() != skin::kPageAdvanced || recorder_.recording()) return false;
+  CEditableListBox* list = window_.eventListBox();
+  if (!list) return false;
+  QWidget* area = list->viewport();
+  const QRect rect(area->mapToGlobal(QPoint(0, 0)), area->size());
+  const int itemHeight =
+      list->count() > 0 ? std::max(1, list->sizeHintForRow(0)) : std::max(1, list->fontMetrics().height());
+  const int scroll = list->verticalScrollBar()->value();
+  const int line = MacroEditor::LineAt(itemHeight, scroll, globalPos.y(), rect.top());
+  if (!editor_.RightButtonReleased(line, rect.contains(globalPos))) return false;
+  if (QMenu* popup = window_.eventMenu().SubMenu(0)) popup->popup(globalPos);
+  return true;
+}
+
+bool MacroFeatures::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::RightButton) {
+        RightButtonReleased(mouse->globalPosition().toPoint());
+        // Over the list the release ends here, so it never reaches the window a second time.
+        return watched != &window_;
+      }
+      break;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      if (watched == &window_ && !recorder_.recording()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int vk = key->key() == Qt::Key_Escape                                  ? 0x1B
+                       : key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 0x0D
+                       : key->key() == Qt::Key_F10                                   ? 0x79
+                                                                                     : 0;
+        if (vk && FinalFilterConsumes(event->type() == QEvent::KeyPress ? kWmKeyDown : kWmKeyUp, vk))
+          return true;
+      }
+      break;
+    default: break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace velmora

@@ -1,0 +1,158 @@
+// The macro editor in the real window on the simulated mouse: the advanced
+// page's buttons, the event list's context menu and the macro list's limit,
+// seen in the window's own controls.
+#include "app/macro_features.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QTest>
+
+#include "app/skin_features.h"
+#include "app/velmora_dlg.h"
+#include "tests/window_rig.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kAddMacroButton = 2;
+
+class MacroFeaturesTest : public ::testing::Test, public testing::WindowRig {
+ protected:
+  void Run() {
+    Make();
+    // No desktop keyboard is taken in these tests.
+    window->SetFeatures(std::make_unique<SkinFeatures>(*context, *window, [] { return nullptr; }));
+    ASSERT_TRUE(window->Start());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Click(Main(skin::kTabAdvanced));
+    ASSERT_EQ(context->pointer.currentPage.load(), skin::kPageAdvanced);
+    ASSERT_NE(window->eventListBox(), nullptr);
+  }
+
+  const skin::SkinButton& Advanced(int i) const {
+    return context->layout.advancedButtons[static_cast<std::size_t>(i)];
+  }
+
+  void AddMacro(const QString& name) {
+    window->macroNameEdit()->setText(name);
+    Click(Advanced(kAddMacroButton));
+  }
+
+  QStringList MacroLines() const {
+    QStringList lines;
+    for (int i = 0; i < window->macroListBox()->count(); ++i)
+      lines << window->macroListBox()->item(i)->text();
+    return lines;
+  }
+  QStringList EventLines() const {
+    QStringList lines;
+    for (int i = 0; i < window->eventListBox()->count(); ++i)
+      lines << window->eventListBox()->item(i)->text();
+    return lines;
+  }
+
+  // A right-button release over the event list at y pixels below its top.
+  void RightClickEventList(int y) {
+    QWidget* area = window->eventListBox()->viewport();
+    const QPoint at(area->width() / 2, y);
+    QMouseEvent press(QEvent::MouseButtonPress, at, area->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(area, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, area->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(area, &release);
+  }
+
+  QMenu* Popup() { return window->eventMenu().SubMenu(0); }
+
+  QAction* Command(QMenu* menu, int id) {
+    for (QAction* action : menu->actions()) {
+      if (action->menu()) {
+        if (QAction* inner = Command(action->menu(), id)) return inner;
+      } else if (action->data().toInt() == id) {
+        return action;
+      }
+    }
+    return nullptr;
+  }
+
+  int MacroCount() {
+    std::lock_guard lock(context->macros.mutex);
+    return context->macros.table.macroNum;
+  }
+};
+
+TEST_F(MacroFeaturesTest, AddButtonPutsTheTypedNameIntoTheMacroList) {
+  Run();
+  const int before = window->macroListBox()->count();
+  AddMacro(QStringLiteral("连发 A"));
+  ASSERT_EQ(window->macroListBox()->count(), before + 1);
+  EXPECT_EQ(MacroLines().back(), QStringLiteral("连发 A"));
+  EXPECT_EQ(window->macroListBox()->currentRow(), before);
+  EXPECT_TRUE(EventLines().isEmpty());  // the new macro is the one shown
+  EXPECT_EQ(MacroCount(), before + 1);
+}
+
+TEST_F(MacroFeaturesTest, InsertAfterIntoAnEmptyListGivesOneLeftPress) {
+  Run();
+  AddMacro(QStringLiteral("empty"));
+  ASSERT_TRUE(EventLines().isEmpty());
+  RightClickEventList(40);
+  ASSERT_NE(Popup(), nullptr);
+  EXPECT_TRUE(Popup()->isVisible());
+  QAction* after = Command(Popup(), kCmdAfterLeftPress);
+  ASSERT_NE(after, nullptr);
+  after->trigger();
+  Popup()->close();
+  EXPECT_EQ(EventLines(), QStringList{QStringLiteral("[↓]Left_Key")});
+  EXPECT_EQ(window->eventListBox()->currentRow(), 0);
+  const auto added = static_cast<std::size_t>(MacroCount() - 1);
+  std::lock_guard lock(context->macros.mutex);
+  const MacroRecord& record = context->macros.table.records[added];
+  ASSERT_EQ(record.eventCount, 1);
+  EXPECT_EQ(record.events[0], (MacroEvent{240, 1}));
+}
+
+TEST_F(MacroFeaturesTest, RightClickBelowTheLastEventLineShowsNoMenu) {
+  Run();
+  AddMacro(QStringLiteral("one"));
+  RightClickEventList(5);
+  Command(Popup(), kCmdAfterLeftPress)->trigger();
+  Popup()->close();
+  ASSERT_EQ(EventLines().size(), 1);
+
+  const QRect lastLine = window->eventListBox()->visualItemRect(window->eventListBox()->item(0));
+  RightClickEventList(lastLine.bottom() + 3 * lastLine.height());
+  EXPECT_FALSE(Popup()->isVisible());
+  RightClickEventList(lastLine.center().y());
+  EXPECT_TRUE(Popup()->isVisible());
+  Popup()->close();
+}
+
+TEST_F(MacroFeaturesTest, ThirteenthMacroIsRefused) {
+  Run();
+  for (int i = MacroCount(); i < kMaxMacros; ++i) AddMacro(QStringLiteral("m%1").arg(i));
+  ASSERT_EQ(MacroCount(), kMaxMacros);
+  const QStringList full = MacroLines();
+  ASSERT_EQ(full.size(), kMaxMacros);
+  AddMacro(QStringLiteral("thirteenth"));
+  EXPECT_EQ(MacroCount(), kMaxMacros);
+  EXPECT_EQ(MacroLines(), full);
+}
+
+TEST_F(MacroFeaturesTest, EscapeAndReturnOnTheWindowAreSwallowed) {
+  Run();
+  for (const int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_F10}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &press);
+    EXPECT_TRUE(press.isAccepted()) << key;
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->ended());
+}
+
+}  // namespace
+}  // namespace velmora
