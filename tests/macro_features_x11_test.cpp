@@ -108,18 +108,3 @@ TEST_F(MacroFeaturesX11Test, RecordedKeysFromAnotherClientFillTheEventList) {
 
 }  // namespace
 }  // namespace velmora
-
-// Under LeakSanitizer: libdbus keeps a buffer of the session bus's failed
-// autolaunch on this bare server for good; the driver's own memory is still
-// checked.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
-int main(int argc, char** argv) {
-  // The X server of the xvfb-run wrapper, never the offscreen platform.
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

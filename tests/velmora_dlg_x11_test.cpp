@@ -158,17 +158,3 @@ TEST_F(X11WindowTest, WithoutATrayHostHidingMinimisesInstead) {
 
 }  // namespace
 }  // namespace velmora
-
-// Under LeakSanitizer: libdbus keeps a buffer of Qt's tray host lookup (the
-// StatusNotifier watcher on the session bus) for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
-int main(int argc, char** argv) {
-  // The X server of the xvfb-run wrapper, never the offscreen platform.
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

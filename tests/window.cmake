@@ -27,9 +27,9 @@ if(NOT VELMORA_CORE_ONLY)
     set(velmora_window_saved_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
   endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/with-xvfb)
-  velmora_add_test(velmora_dlg_x11_test LABEL x11 SOURCES velmora_dlg_x11_test.cpp
+  velmora_add_test(velmora_dlg_x11_test LABEL x11 SOURCES velmora_dlg_x11_test.cpp qt_x11_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_XSHAPE)
-  velmora_add_test(macro_features_x11_test LABEL x11 SOURCES macro_features_x11_test.cpp
+  velmora_add_test(macro_features_x11_test LABEL x11 SOURCES macro_features_x11_test.cpp qt_x11_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_X11)
   if(DEFINED velmora_window_saved_emulator)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${velmora_window_saved_emulator}")
