@@ -31,6 +31,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr uint8_t kVkA = 65;
+constexpr uint8_t kVkB = 66;
+constexpr uint8_t kVkC = 67;
+constexpr uint8_t kVkDigit1 = 0x31;
+constexpr uint8_t kVkDigit8 = 0x38;
 constexpr uint8_t kVkLShift = 160;
 constexpr uint8_t kVkRControl = 163;
 
@@ -177,6 +181,87 @@ TEST_F(X11KeyCaptureTest, DestroyingTheCaptureReleasesTheGrab) {
   Key(XK_b, true);
   Key(XK_b, false);
   EXPECT_EQ(WindowKeyPresses(100ms), 1);
+}
+
+// The recorder fed live by the capture, as the window feeds it: every key
+// the capture takes goes to the capture step, and the record button starts
+// and stops the capture.
+class X11RecordingTest : public X11KeyCaptureTest {
+ protected:
+  X11RecordingTest()
+      : store_(dir_ / "Macro.dat", dir_ / "defMacro.dat", shared_),
+        editor_(shared_, store_, controls_),
+        recorder_(shared_, editor_,
+                  {[this] { started_ = StartFeedingRecorder(); }, [this] { capture_.Stop(); }, {}}) {
+    controls_.nameText = "typed";
+    editor_.AddMacro();
+  }
+  void SetUp() override {
+    X11KeyCaptureTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The server's repeat would add presses of the held keys on a slow run.
+    XKeyboardControl control{};
+    control.auto_repeat_mode = AutoRepeatModeOff;
+    XChangeKeyboardControl(display_, KBAutoRepeatMode, &control);
+    XSync(display_, False);
+  }
+
+  bool StartFeedingRecorder() {
+    return capture_.Start([this](const CapturedKey& key) {
+      std::lock_guard lock(mutex_);
+      keys_.push_back(key);
+      recorder_.PreTranslateKey(key.pressed ? kWmKeyDown : kWmKeyUp, key.virtualKey);
+    });
+  }
+  void Tap(KeySym keysym) {
+    Key(keysym, true);
+    Key(keysym, false);
+  }
+  const MacroRecord& Record() const { return shared_.table.records[0]; }
+
+  testing::TempDir dir_;
+  SharedMacros shared_;
+  MacroStore store_;
+  testing::FakeMacroControls controls_;
+  MacroEditor editor_;
+  bool started_ = false;
+  MacroRecorder recorder_;
+};
+
+TEST_F(X11RecordingTest, AKeyHeldBeforeRecordingRecordsNothingOnRelease) {
+  Key(XK_a, true);
+  recorder_.ToggleRecording();
+  ASSERT_TRUE(started_);
+  Key(XK_a, false);
+  Tap(XK_b);
+  // All three reached the recorder (the wait takes its lock) before the stop.
+  ASSERT_EQ(WaitForKeys(3).size(), 3u);
+  recorder_.ToggleRecording();
+  EXPECT_FALSE(capture_.running());
+  ASSERT_EQ(Record().eventCount, 2);
+  EXPECT_EQ(Record().events[0], (MacroEvent{kVkB, 1}));
+  EXPECT_EQ(Record().events[1], (MacroEvent{kVkB, 2}));
+}
+
+TEST_F(X11RecordingTest, The109thPressIsIgnoredWhileReleasesStillCount) {
+  recorder_.ToggleRecording();
+  ASSERT_TRUE(started_);
+  for (int i = 0; i < 50; ++i) {  // 100 presses
+    Tap(XK_a);
+    Tap(XK_b);
+  }
+  for (KeySym digit = XK_1; digit <= XK_8; ++digit) Key(digit, true);  // presses 101..108
+  Tap(XK_c);  // the 109th press, and the release of a key never recorded
+  for (KeySym digit = XK_1; digit <= XK_8; ++digit) Key(digit, false);
+  ASSERT_EQ(WaitForKeys(218).size(), 218u);
+  EXPECT_EQ(editor_.pressLines(), 108);
+  EXPECT_EQ(editor_.releaseLines(), 108);
+  recorder_.ToggleRecording();
+  ASSERT_EQ(Record().eventCount, 216);
+  EXPECT_EQ(Record().events[207], (MacroEvent{kVkDigit8, 1}));
+  EXPECT_EQ(Record().events[208], (MacroEvent{kVkDigit1, 2}));
+  EXPECT_EQ(Record().events[215], (MacroEvent{kVkDigit8, 2}));
+  for (int i = 0; i < 216; ++i) EXPECT_NE(Record().events[static_cast<std::size_t>(i)].key, kVkC) << i;
 }
 
 TEST(X11KeyCaptureNoDisplay, StartFailsWithoutAServer) {
