@@ -223,7 +223,7 @@ FunctionMenus::FunctionMenus(const SkinLayout& layout, QWidget& mainWindow, Hook
 }
 
 FunctionMenus::~FunctionMenus() {
-  Close();
+  if (menu_) delete menu_.data();
 }
 
 QPoint FunctionMenus::MenuPosition(int button) const {
@@ -248,7 +248,15 @@ bool FunctionMenus::Open(int button) {
 }
 
 void FunctionMenus::Close() {
-  if (menu_) delete menu_.data();
+  if (!menu_) return;
+  // The close may come from within one of the menu's own handlers (a
+  // sub-menu choice repaints the main window at once, and that paint closes
+  // the menu): it leaves the screen now and is destroyed once the handler
+  // has returned.
+  CMenuDlg* menu = menu_.data();
+  menu_ = nullptr;
+  menu->hide();
+  menu->deleteLater();
 }
 
 void FunctionMenus::BeforePaint() {

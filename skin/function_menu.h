@@ -133,7 +133,8 @@ class FunctionMenus {
   // when one is needed; false when the warning was cancelled or the button is
   // outside 1..6.
   bool Open(int button);
-  // Destroys the menu (and its sub-menu); nothing when none is open.
+  // Takes the menu (and its sub-menu) off the screen; it is destroyed once
+  // the event loop runs again. Nothing when none is open.
   void Close();
   // Called at the start of a paint: carries out a close left pending by a
   // sub-menu choice.

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 
 #include "app/velmora_dlg.h"
+#include "skin/function_menu.h"
+#include "skin/page_painter.h"
 #include "skin/skin_images.h"
 #include "tests/window_rig.h"
 
@@ -105,6 +108,32 @@ TEST_F(SkinFeaturesTest, AFunctionChosenInTheMenuReachesTheMouseAtApply) {
   // Button 2 (mouse index 2) now carries the middle click, device code 3.
   EXPECT_EQ(std::vector<uint8_t>(reports[1].begin(), reports[1].begin() + 4),
             (std::vector<uint8_t>{0x07, 0x10, 0x02, 0x03}));
+}
+
+// The window repaints at once when a sub-menu item is chosen, and that
+// paint destroys the menu: the item's own handler must not be cut short.
+TEST_F(SkinFeaturesTest, AMacroChosenInTheSubMenuGoesToTheButtonAndTheMenuCloses) {
+  Run();
+  Click(Main(skin::kFirstFunctionField + 3));  // the menu of mouse button 4
+  QPointer<skin::CMenuDlg> menu = features->menus().menu();
+  ASSERT_FALSE(menu.isNull());
+  const auto send = [](QWidget* target, QEvent::Type type, QPoint at) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  };
+  send(menu, QEvent::MouseMove, {menu->menuWidth() / 2, menu->rowHeight() * 8 + menu->rowHeight() / 2});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu && menu->subMenu() != nullptr; }, 2000));
+  QPointer<skin::CSubMenuDlg> sub = menu->subMenu();
+  const QPoint first(sub->width() / 4, sub->rowHeight() / 2);
+  for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    send(sub, type, first);
+  EXPECT_EQ(context->config.Snapshot().config.buttonCodes[3], 41);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(menu.isNull());
+  EXPECT_TRUE(sub.isNull());
+  EXPECT_EQ(features->menus().menu(), nullptr);
 }
 
 }  // namespace
