@@ -96,8 +96,10 @@ SimCompanionWindow::SimCompanionWindow(SimulatedMouse& mouse, QWidget* parent)
 
   auto* grid = new QGridLayout;
   for (int i = 0; i < kSimulatedButtons; ++i) {
-    const int mouseIndex = i + 1;
-    auto* button = new QPushButton(QStringLiteral("Button %1").arg(mouseIndex), this);
+    // Numbered as in the driver's window; the mouse itself knows buttons 4
+    // and 5 the other way round.
+    const int mouseIndex = MouseButtonIndex(i + 1);
+    auto* button = new QPushButton(QStringLiteral("Button %1").arg(i + 1), this);
     // Held down with the pointer: down on press, up on release, so that a
     // macro in hold-to-repeat mode can be tried.
     connect(button, &QPushButton::pressed, this, [this, mouseIndex] { mouse_.Press(mouseIndex); });
@@ -129,7 +131,8 @@ SimCompanionWindow::SimCompanionWindow(SimulatedMouse& mouse, QWidget* parent)
 
 void SimCompanionWindow::ShowState(const SimulatedMouseState& state, bool unplugged) {
   for (std::size_t i = 0; i < codes_.size(); ++i) {
-    codes_[i]->setText(QStringLiteral("device code %1").arg(state.buttonDeviceCodes[i]));
+    const auto mouseIndex = static_cast<std::size_t>(MouseButtonIndex(static_cast<int>(i) + 1));
+    codes_[i]->setText(QStringLiteral("device code %1").arg(state.buttonDeviceCodes[mouseIndex - 1]));
   }
   dpi_->setText(QStringLiteral("DPI level %1, step %2 (%3 DPI)")
                     .arg(state.dpiLevel)
@@ -148,7 +151,9 @@ void SimCompanionWindow::ShowState(const SimulatedMouseState& state, bool unplug
 
 void SimCompanionWindow::PlaceBeside(const QWidget& driver) {
   const QRect frame = driver.frameGeometry();
-  const QSize size = frameGeometry().size().expandedTo(sizeHint());
+  // A window never shown reports Qt's default 640x480, not the size it will
+  // show at.
+  const QSize size = isVisible() ? frameGeometry().size() : sizeHint();
   QPoint topLeft(frame.right() + 1 + kWindowGap, frame.top());
   const QScreen* screen = driver.screen() ? driver.screen() : QGuiApplication::primaryScreen();
   if (screen && topLeft.x() + size.width() > screen->availableGeometry().right()) {

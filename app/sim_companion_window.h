@@ -70,10 +70,9 @@ class SimCompanionWindow : public QWidget {
   // QMetaObject::invokeMethod.
   void ShowState(const SimulatedMouseState& state, bool unplugged);
 
-  const QLabel& codeLabel(int mouseIndex) const {
-    return *codes_.at(static_cast<std::size_t>(mouseIndex - 1));
-  }
-  QPushButton& pressButton(int mouseIndex) { return *buttons_.at(static_cast<std::size_t>(mouseIndex - 1)); }
+  // Rows by button 1..6 as the driver's window numbers them.
+  const QLabel& codeLabel(int button) const { return *codes_.at(static_cast<std::size_t>(button - 1)); }
+  QPushButton& pressButton(int button) { return *buttons_.at(static_cast<std::size_t>(button - 1)); }
   const QLabel& dpiLabel() const { return *dpi_; }
   const QLabel& ledLabel() const { return *led_; }
   const QLabel& statusLabel() const { return *status_; }

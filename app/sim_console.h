@@ -28,7 +28,9 @@ inline constexpr int kSimLastButton = 6;
 
 struct SimCommand {
   SimCommandKind kind = SimCommandKind::kClose;
-  int button = 0;  // mouse button index 1..6 for press and release, else 0
+  // Button 1..6 for press and release, numbered as in the driver's window
+  // (not the mouse's index, which swaps 4 and 5); else 0.
+  int button = 0;
 
   bool operator==(const SimCommand&) const = default;
 };

@@ -25,6 +25,7 @@
 #include "app/sim_console.h"
 #include "app/sim_report_relay.h"
 #include "app/sim_shared_mouse.h"
+#include "config/mouse_config.h"
 
 namespace velmora {
 namespace {
@@ -121,8 +122,8 @@ int main(int argc, char** argv) {
         std::cin,
         [mouse, &relay, requestClose](const SimCommand& command) {
           switch (command.kind) {
-            case SimCommandKind::kPress: mouse->Press(command.button); break;
-            case SimCommandKind::kRelease: mouse->Release(command.button); break;
+            case SimCommandKind::kPress: mouse->Press(MouseButtonIndex(command.button)); break;
+            case SimCommandKind::kRelease: mouse->Release(MouseButtonIndex(command.button)); break;
             case SimCommandKind::kUnplug:
               mouse->Unplug();
               relay.Refresh();

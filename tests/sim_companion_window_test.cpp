@@ -30,7 +30,9 @@ TEST(SimCompanionWindow, ShowsWhatTheReportsSet) {
   window.ShowState(mouse.state(), mouse.unplugged());
 
   EXPECT_EQ(window.codeLabel(1).text(), "device code 1");
-  EXPECT_EQ(window.codeLabel(4).text(), "device code 5");
+  // Rows by the driver's button numbers: button 4 is the mouse's index 5.
+  EXPECT_EQ(window.codeLabel(4).text(), "device code 4");
+  EXPECT_EQ(window.codeLabel(5).text(), "device code 5");
   EXPECT_EQ(window.codeLabel(6).text(), "device code 31");
   EXPECT_EQ(window.dpiLabel().text(), "DPI level 2, step 4 (2400 DPI)");
   EXPECT_TRUE(window.ledLabel().text().startsWith("LED mode 2"));
@@ -92,12 +94,19 @@ TEST(SimCompanionWindow, ButtonPressesAndReleasesTheMouseButton) {
   ASSERT_EQ(mouse.ReadInput(report), ReadResult::kReport);
   EXPECT_EQ(report[0], 0x06);
   EXPECT_EQ(report[1], 0x00);
+
+  // The driver's button 4 is the mouse's index 5.
+  Send(mouse, Command::kSetButton, 5, 31);
+  QTest::mousePress(&window.pressButton(4), Qt::LeftButton);
+  ASSERT_EQ(mouse.ReadInput(report), ReadResult::kReport);
+  EXPECT_EQ(report[1], 0xF5);
+  QTest::mouseRelease(&window.pressButton(4), Qt::LeftButton);
 }
 
 TEST(SimCompanionWindow, StandsBesideTheDriverWindow) {
   SimulatedMouse mouse;
+  // Placed before it is first shown, as the program does.
   SimCompanionWindow companion(mouse);
-  companion.resize(companion.sizeHint());
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   QWidget driver;
   driver.resize(200, 150);
@@ -111,7 +120,8 @@ TEST(SimCompanionWindow, StandsBesideTheDriverWindow) {
   // None on the right: to the left.
   driver.move(screen.right() - driver.frameGeometry().width(), screen.top() + 20);
   companion.PlaceBeside(driver);
-  EXPECT_LT(companion.x() + companion.frameGeometry().width(), driver.frameGeometry().left() + 1);
+  EXPECT_LT(companion.x() + companion.sizeHint().width(), driver.frameGeometry().left() + 1);
+  EXPECT_GE(companion.x(), screen.left());
 }
 
 }  // namespace
