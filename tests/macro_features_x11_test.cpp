@@ -9,13 +9,7 @@
 #include "app/velmora_dlg.h"
 #include "tests/window_rig.h"
 
-// Last: Xlib defines macros (None, Bool, Status) that Qt and GoogleTest use
-// as names.
-// clang-format off
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-#include <X11/extensions/XTest.h>
-// clang-format on
+#include "tests/x_client.h"  // last: Xlib's macros
 
 namespace velmora {
 namespace {
@@ -25,23 +19,10 @@ constexpr int kRecordButton = 4;
 
 class MacroFeaturesX11Test : public ::testing::Test, public testing::WindowRig {
  protected:
-  void SetUp() override {
-    typist_ = XOpenDisplay(nullptr);
-    ASSERT_NE(typist_, nullptr) << "no X display; run through ctest (with-xvfb)";
-  }
-  void TearDown() override {
-    if (typist_) XCloseDisplay(typist_);
-  }
+  void SetUp() override { ASSERT_TRUE(typist_.ok()) << "no X display; run through ctest (with-xvfb)"; }
 
   const skin::SkinButton& Advanced(int i) const {
     return context->layout.advancedButtons[static_cast<std::size_t>(i)];
-  }
-
-  // Types on the server from a connection of its own, as another program's
-  // keyboard would.
-  void Key(KeySym keysym, bool press) {
-    XTestFakeKeyEvent(typist_, XKeysymToKeycode(typist_, keysym), press ? True : False, CurrentTime);
-    XSync(typist_, False);
   }
 
   QStringList EventLines() const {
@@ -51,16 +32,9 @@ class MacroFeaturesX11Test : public ::testing::Test, public testing::WindowRig {
     return lines;
   }
 
-  // Whether another client can take the keyboard now (nobody holds it).
-  bool KeyboardFree() {
-    const int status =
-        XGrabKeyboard(typist_, DefaultRootWindow(typist_), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (status == GrabSuccess) XUngrabKeyboard(typist_, CurrentTime);
-    XSync(typist_, False);
-    return status == GrabSuccess;
-  }
-
-  Display* typist_ = nullptr;
+  // Types on the server from a connection of its own, as another program's
+  // keyboard would.
+  testing::XClient typist_;
 };
 
 TEST_F(MacroFeaturesX11Test, RecordedKeysFromAnotherClientFillTheEventList) {
@@ -79,21 +53,21 @@ TEST_F(MacroFeaturesX11Test, RecordedKeysFromAnotherClientFillTheEventList) {
   Click(Advanced(kRecordButton));
   ASSERT_TRUE(features->macros().recorder().recording());
   EXPECT_TRUE(context->recording.load());  // the button shows 停止
-  EXPECT_FALSE(KeyboardFree());
+  EXPECT_FALSE(typist_.KeyboardFree());
 
-  Key(XK_a, true);
-  Key(XK_a, false);
-  Key(XK_Shift_L, true);
-  Key(XK_b, true);
-  Key(XK_b, false);
-  Key(XK_Shift_L, false);
+  typist_.Key(XK_a, true);
+  typist_.Key(XK_a, false);
+  typist_.Key(XK_Shift_L, true);
+  typist_.Key(XK_b, true);
+  typist_.Key(XK_b, false);
+  typist_.Key(XK_Shift_L, false);
   ASSERT_TRUE(QTest::qWaitFor([this] { return EventLines().size() >= 11; }, 5000))
       << EventLines().join('|').toStdString();
 
   Click(Advanced(kRecordButton));
   EXPECT_FALSE(features->macros().recorder().recording());
   EXPECT_FALSE(context->recording.load());
-  EXPECT_TRUE(KeyboardFree());
+  EXPECT_TRUE(typist_.KeyboardFree());
 
   const QStringList lines = EventLines();
   ASSERT_EQ(lines.size(), 11);

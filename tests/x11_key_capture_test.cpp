@@ -3,13 +3,7 @@
 // the keys while the capture holds the keyboard.
 #include "platform/linux/x11_key_capture.h"
 
-// Before the X headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#include <poll.h>
 
 #include <chrono>
 #include <mutex>
@@ -19,6 +13,7 @@
 #include "macros/macro_recorder.h"
 #include "tests/fake_macro_controls.h"
 #include "tests/test_support.h"
+#include "tests/x_client.h"
 
 namespace velmora {
 
@@ -41,22 +36,11 @@ constexpr uint8_t kVkRControl = 163;
 class X11KeyCaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr) << "no X display; run through ctest (with-xvfb)";
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 200, 0, 0, 0);
-    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
-    XMapWindow(display_, window_);
-    XEvent event;
-    do {
-      XNextEvent(display_, &event);
-    } while (event.type != MapNotify);
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XSync(display_, False);
+    ASSERT_TRUE(user_.ok()) << "no X display; run through ctest (with-xvfb)";
+    user_.OpenFocusWindow();
+    display_ = user_.display();
   }
-  void TearDown() override {
-    capture_.Stop();
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
+  void TearDown() override { capture_.Stop(); }
 
   bool StartCapture() {
     return capture_.Start([this](const CapturedKey& key) {
@@ -64,10 +48,7 @@ class X11KeyCaptureTest : public ::testing::Test {
       keys_.push_back(key);
     });
   }
-  void Key(KeySym keysym, bool press) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), press ? True : False, CurrentTime);
-    XSync(display_, False);
-  }
+  void Key(KeySym keysym, bool press) { user_.Key(keysym, press); }
   // The captured keys once `count` have come, or after two seconds.
   std::vector<CapturedKey> WaitForKeys(std::size_t count) {
     return WaitForKeysUntil([count](const std::vector<CapturedKey>& keys) { return keys.size() >= count; });
@@ -85,21 +66,10 @@ class X11KeyCaptureTest : public ::testing::Test {
     std::lock_guard lock(mutex_);
     return keys_;
   }
-  // Key presses the test's own focused window received within `wait`.
-  int WindowKeyPresses(std::chrono::milliseconds wait) {
-    std::this_thread::sleep_for(wait);
-    XSync(display_, False);
-    int presses = 0;
-    while (XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      if (event.type == KeyPress) ++presses;
-    }
-    return presses;
-  }
+  int WindowKeyPresses(std::chrono::milliseconds wait) { return user_.KeyPressesWithin(wait); }
 
+  testing::XClient user_;
   Display* display_ = nullptr;
-  Window window_ = 0;
   X11KeyCapture capture_;
   std::mutex mutex_;
   std::vector<CapturedKey> keys_;
@@ -213,10 +183,7 @@ class X11RecordingTest : public X11KeyCaptureTest {
       recorder_.PreTranslateKey(key.pressed ? kWmKeyDown : kWmKeyUp, key.virtualKey);
     });
   }
-  void Tap(KeySym keysym) {
-    Key(keysym, true);
-    Key(keysym, false);
-  }
+  void Tap(KeySym keysym) { user_.Tap(keysym); }
   const MacroRecord& Record() const { return shared_.table.records[0]; }
 
   testing::TempDir dir_;

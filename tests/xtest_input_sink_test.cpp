@@ -3,15 +3,7 @@
 // become there.
 #include "platform/linux/xtest_input_sink.h"
 
-// Before the X headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
-
-#include <X11/XF86keysym.h>
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XInput2.h>
-#include <X11/keysym.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,64 +13,38 @@
 #include <thread>
 #include <vector>
 
+// The X headers last, whose macros (None, Bool) would break GoogleTest.
+#include "tests/x_client.h"
+// clang-format off
+#include <X11/XF86keysym.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
+// clang-format on
+
 namespace velmora {
 namespace {
 
-struct Seen {
-  int type;
-  unsigned int code;  // keycode or button
-  bool operator==(const Seen&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Seen& seen) {
-  return out << "{type " << seen.type << ", code " << seen.code << "}";
-}
+using Seen = testing::XInputSeen;
 
 class XTestInputSinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr) << "no X display; run through ctest (xvfb-run)";
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 200, 0, 0, 0);
-    XSelectInput(display_, window_,
-                 KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
-    XMapWindow(display_, window_);
-    XEvent event;
-    do {
-      XNextEvent(display_, &event);
-    } while (event.type != MapNotify);
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XWarpPointer(display_, None, window_, 0, 0, 0, 0, 100, 100);
-    XSync(display_, False);
+    ASSERT_TRUE(user_.ok()) << "no X display; run through ctest (with-xvfb)";
+    user_.OpenFocusWindow();
+    display_ = user_.display();
     sink_ = XTestInputSink::Open();
     ASSERT_NE(sink_, nullptr);
   }
 
-  void TearDown() override {
-    sink_.reset();
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
+  void TearDown() override { sink_.reset(); }
 
   unsigned int Key(unsigned long keysym) const { return XKeysymToKeycode(display_, keysym); }
 
   // The next key or button event at the window, waiting up to `timeoutMs`.
   std::optional<Seen> Next(int timeoutMs = 5000) {
-    for (;;) {
-      if (XPending(display_) == 0) {
-        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-        if (poll(&fd, 1, timeoutMs) <= 0) return std::nullopt;
-        continue;
-      }
-      XEvent event;
-      XNextEvent(display_, &event);
-      switch (event.type) {
-        case KeyPress:
-        case KeyRelease: lastState_ = event.xkey.state; return Seen{event.type, event.xkey.keycode};
-        case ButtonPress:
-        case ButtonRelease: return Seen{event.type, event.xbutton.button};
-        default: break;
-      }
-    }
+    std::optional<Seen> seen = user_.NextInput(std::chrono::milliseconds(timeoutMs));
+    if (seen && (seen->type == KeyPress || seen->type == KeyRelease)) lastState_ = seen->state;
+    return seen;
   }
 
   std::vector<Seen> NextN(std::size_t n) {
@@ -122,8 +88,8 @@ class XTestInputSinkTest : public ::testing::Test {
     return repeats;
   }
 
+  testing::XClient user_;
   Display* display_ = nullptr;
-  Window window_ = 0;
   unsigned int lastState_ = 0;
   std::unique_ptr<XTestInputSink> sink_;
 };
