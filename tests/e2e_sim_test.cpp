@@ -5,21 +5,23 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "skin/dpi_controls.h"
+#include "skin/page_painter.h"
 #include "skin/skin_layout.h"
 #include "tests/private_bus.h"
 #include "tests/test_support.h"
 
-// Xlib last: its macros (None, Bool, Status) would break the Qt headers.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "tests/x_client.h"  // last: Xlib's macros would break the Qt headers
 
 namespace velmora {
 namespace {
@@ -33,6 +35,8 @@ constexpr int kReplyTimeoutMs = 10000;
 const std::vector<std::string> kDefaultApply = {"07 10 01 01", "07 10 02 02", "07 10 03 03", "07 10 05 05",
                                                 "07 10 04 04", "07 10 06 1F", "07 11 00 00", "07 09 00 90"};
 const char kCloseReport[] = "07 20 00 00 00 00 00 00";
+constexpr char kWindowTitle[] = "ZarvokRT-537游戏鼠标驱动";
+constexpr char kMenuTitle[] = "MainMenuDlg";
 
 // One run of velmora-sim from a private copy of the application folder, with
 // a private runtime folder for its single-instance lock.
@@ -269,68 +273,12 @@ TEST(VelmoraSim, EndOfInputChangesNothing) {
 namespace velmora {
 namespace {
 
-// The user's pointer on the program's X display, through XTest.
-class Pointer {
- public:
-  explicit Pointer(const QString& display) : dpy_(XOpenDisplay(display.toLocal8Bit().constData())) {}
-  ~Pointer() { Close(); }
-  // Before the program ends: its X server goes with it, and Xlib ends any
-  // process whose connection breaks.
-  void Close() {
-    if (dpy_) XCloseDisplay(dpy_);
-    dpy_ = nullptr;
-  }
-  bool ok() const { return dpy_ != nullptr; }
+QPoint Centre(const testing::ScreenRect& window, const skin::SkinButton& b) {
+  return {window.x + b.x + b.width / 2, window.y + b.y + b.height / 2};
+}
 
-  // Screen position of the top-level window with this title, or nothing.
-  std::optional<QRect> FindWindow(const QString& title) {
-    const Atom netName = XInternAtom(dpy_, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
-    ::Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::optional<QRect> found;
-    if (!XQueryTree(dpy_, root, &root, &parent, &children, &count)) return found;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      Atom type = 0;
-      int format = 0;
-      unsigned long items = 0, after = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(dpy_, children[i], netName, 0, 256, False, utf8, &type, &format, &items, &after,
-                             &data) == Success &&
-          data) {
-        XWindowAttributes attributes;
-        if (QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(items)) == title &&
-            XGetWindowAttributes(dpy_, children[i], &attributes) && attributes.map_state == IsViewable) {
-          found = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
-        }
-        XFree(data);
-      }
-    }
-    if (children) XFree(children);
-    return found;
-  }
-
-  // Moves there, presses and releases the left button, as a user's click.
-  void Click(QPoint at) {
-    XTestFakeMotionEvent(dpy_, -1, at.x(), at.y(), CurrentTime);
-    Settle();
-    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
-    Settle();
-    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
-    Settle();
-  }
-
- private:
-  void Settle() {
-    XSync(dpy_, False);
-    QTest::qWait(150);
-  }
-
-  Display* dpy_;
-};
-
-QPoint Centre(const QRect& window, const skin::SkinButton& b) {
-  return window.topLeft() + QPoint(b.x + b.width / 2, b.y + b.height / 2);
+void Click(testing::XClient& user, QPoint at) {
+  user.Click(at.x(), at.y());
 }
 
 // A user changes a level's step on the slider and a button's function in
@@ -339,36 +287,105 @@ TEST(VelmoraSim, SettingsChangedWithThePointerReachTheMouseAtApply) {
   SimRun sim;
   ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
   ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
-  Pointer pointer(sim.display());
-  ASSERT_TRUE(pointer.ok()) << sim.display().toStdString();
+  testing::XClient user(sim.display().toLocal8Bit().constData());
+  ASSERT_TRUE(user.ok()) << sim.display().toStdString();
   skin::SkinLayout layout;
   ASSERT_TRUE(skin::LoadPageLayout(testing::SourcePath("skins"), layout, [](std::string_view) {}));
   const auto main = [&](int i) { return layout.mainButtons[static_cast<std::size_t>(i)]; };
 
-  std::optional<QRect> window;
-  for (int tries = 0; tries < 50 && !window; ++tries) {
-    window = pointer.FindWindow(QStringLiteral("ZarvokRT-537游戏鼠标驱动"));
-    if (!window) QTest::qWait(100);
-  }
+  const std::optional<testing::ScreenRect> window = user.WaitForWindow(kWindowTitle);
   ASSERT_TRUE(window.has_value());
 
-  pointer.Click(Centre(*window, main(48)));  // level 1's slider: step code 3
-  pointer.Click(Centre(*window, main(18)));  // the function menu of button 2
-  std::optional<QRect> menu;
-  for (int tries = 0; tries < 30 && !menu; ++tries) {
-    menu = pointer.FindWindow(QStringLiteral("MainMenuDlg"));
-    if (!menu) QTest::qWait(100);
-  }
+  Click(user, Centre(*window, main(48)));  // level 1's slider: step code 3
+  Click(user, Centre(*window, main(18)));  // the function menu of button 2
+  const std::optional<testing::ScreenRect> menu = user.WaitForWindow(kMenuTitle);
   ASSERT_TRUE(menu.has_value());
   // Row 3 of the menu's ten (the middle click).
-  pointer.Click(menu->topLeft() + QPoint(menu->width() / 2, menu->height() * 5 / 20));
-  pointer.Click(Centre(*window, main(3)));  // apply
-  pointer.Close();
+  Click(user, {menu->x + menu->width / 2, menu->y + menu->height * 5 / 20});
+  Click(user, Centre(*window, main(3)));  // apply
+  user.Close();
 
   const std::vector<std::string> applied = sim.NextCommands(8);
   ASSERT_EQ(applied.size(), 8u) << sim.errors().toStdString();
   EXPECT_EQ(applied[1], "07 10 02 03");
   EXPECT_EQ(applied[7], "07 09 00 B0");
+  sim.Send("close");
+  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
+  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+}
+
+// A user records a macro from the keyboard, gives it to button 4 in the
+// function menu and applies; pressing button 4 then types the macro's keys
+// into the window that has the focus, in the order recorded.
+TEST(VelmoraSim, AMacroRecordedFromTheKeyboardPlaysWithTheButtonItWasGiven) {
+  SimRun sim;
+  ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
+  ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  testing::XClient user(sim.display().toLocal8Bit().constData());
+  ASSERT_TRUE(user.ok()) << sim.display().toStdString();
+  skin::SkinLayout layout;
+  ASSERT_TRUE(skin::LoadPageLayout(testing::SourcePath("skins"), layout, [](std::string_view) {}));
+  const auto main = [&](int i) { return layout.mainButtons[static_cast<std::size_t>(i)]; };
+  const std::optional<testing::ScreenRect> window = user.WaitForWindow(kWindowTitle);
+  ASSERT_TRUE(window.has_value());
+
+  // The advanced page; the first macro of the list (复制 of the shipped ones)
+  // is recorded over.
+  Click(user, Centre(*window, main(skin::kTabAdvanced)));
+  Click(user, {window->x + layout.macroListRect.left + 12, window->y + layout.macroListRect.top + 6});
+  const skin::SkinButton record = layout.advancedButtons[4];
+  Click(user, Centre(*window, record));
+  ASSERT_FALSE(user.KeyboardFree()) << "the recording did not start";
+  user.Key(XK_Shift_L, true);
+  user.Tap(XK_h);
+  user.Key(XK_Shift_L, false);
+  user.Tap(XK_i);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Click(user, Centre(*window, record));
+  ASSERT_TRUE(user.KeyboardFree()) << "the recording did not stop";
+
+  // Button 4's menu, the macro row, the first macro of its sub-menu.
+  Click(user, Centre(*window, main(skin::kTabMain)));
+  Click(user, Centre(*window, main(skin::kFirstFunctionField + 3)));
+  const std::optional<testing::ScreenRect> menu = user.WaitForWindow(kMenuTitle);
+  ASSERT_TRUE(menu.has_value());
+  const QImage menuMask(testing::SourcePath("skins/menu_mask.jpg").c_str());
+  const QImage subMenuMask(testing::SourcePath("skins/advanced menu_mask.jpg").c_str());
+  ASSERT_FALSE(menuMask.isNull() || subMenuMask.isNull());
+  const int menuRowHeight = menuMask.height() / skin::kMenuRows;
+  user.MoveTo(menu->x + menuMask.width() / 2,
+              menu->y + menuRowHeight * (skin::kRowMacros - 1) + menuRowHeight / 2,
+              std::chrono::milliseconds(500));
+  // The sub-menu's last item lines up with the macro row: four macros in use.
+  const int subMenuTop = menu->y + (skin::kRowMacros - 4) * menuRowHeight;
+  Click(user, {menu->x + menuMask.width() + subMenuMask.width() / 2,
+               subMenuTop + subMenuMask.height() / skin::kSubMenuMaskRows / 2});
+  Click(user, Centre(*window, main(3)));  // apply
+
+  const std::vector<std::string> applied = sim.NextCommands(8);
+  ASSERT_EQ(applied.size(), 8u) << sim.errors().toStdString();
+  EXPECT_EQ(applied[3], "07 10 05 1F");  // button 4 now reported to the driver
+
+  user.OpenFocusWindow();
+  sim.Send("release 4");  // the click the driver asked for after the apply
+  sim.Send("press 4");
+  std::vector<testing::XInputSeen> typed;
+  while (typed.size() < 6) {
+    const std::optional<testing::XInputSeen> seen = user.NextInput();
+    if (!seen) break;
+    typed.push_back(*seen);
+  }
+  const KeyCode shift = user.Keycode(XK_Shift_L), h = user.Keycode(XK_h), i = user.Keycode(XK_i);
+  EXPECT_EQ(typed, (std::vector<testing::XInputSeen>{{KeyPress, shift},
+                                                     {KeyPress, h},
+                                                     {KeyRelease, h},
+                                                     {KeyRelease, shift},
+                                                     {KeyPress, i},
+                                                     {KeyRelease, i}}));
+  EXPECT_EQ(user.NextInput(std::chrono::milliseconds(300)), std::nullopt) << "played more than once";
+  sim.Send("release 4");
+  user.Close();
+
   sim.Send("close");
   EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
   EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
