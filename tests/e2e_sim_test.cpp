@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -277,118 +278,116 @@ QPoint Centre(const testing::ScreenRect& window, const skin::SkinButton& b) {
   return {window.x + b.x + b.width / 2, window.y + b.y + b.height / 2};
 }
 
-void Click(testing::XClient& user, QPoint at) {
-  user.Click(at.x(), at.y());
-}
+// velmora-sim started and applied, its window found on its display, and the
+// user's keyboard and pointer there.
+class VelmoraSimDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
+    ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+    user = std::make_unique<testing::XClient>(sim.display().toLocal8Bit().constData());
+    ASSERT_TRUE(user->ok()) << sim.display().toStdString();
+    ASSERT_TRUE(skin::LoadPageLayout(testing::SourcePath("skins"), layout, [](std::string_view) {}));
+    const std::optional<testing::ScreenRect> found = user->WaitForWindow(kWindowTitle);
+    ASSERT_TRUE(found.has_value());
+    window = *found;
+  }
+
+  const skin::SkinButton& Main(int i) const { return layout.mainButtons[static_cast<std::size_t>(i)]; }
+  void ClickAt(QPoint at) { user->Click(at.x(), at.y()); }
+  void Click(const skin::SkinButton& b) { ClickAt(Centre(window, b)); }
+
+  void CloseInOrder() {
+    user->Close();  // before the program's X server goes
+    sim.Send("close");
+    EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
+    EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+  }
+
+  SimRun sim;
+  std::unique_ptr<testing::XClient> user;
+  skin::SkinLayout layout;
+  testing::ScreenRect window;
+};
 
 // A user changes a level's step on the slider and a button's function in
 // its menu with the pointer, applies, and the mouse receives both.
-TEST(VelmoraSim, SettingsChangedWithThePointerReachTheMouseAtApply) {
-  SimRun sim;
-  ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
-  ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
-  testing::XClient user(sim.display().toLocal8Bit().constData());
-  ASSERT_TRUE(user.ok()) << sim.display().toStdString();
-  skin::SkinLayout layout;
-  ASSERT_TRUE(skin::LoadPageLayout(testing::SourcePath("skins"), layout, [](std::string_view) {}));
-  const auto main = [&](int i) { return layout.mainButtons[static_cast<std::size_t>(i)]; };
-
-  const std::optional<testing::ScreenRect> window = user.WaitForWindow(kWindowTitle);
-  ASSERT_TRUE(window.has_value());
-
-  Click(user, Centre(*window, main(48)));  // level 1's slider: step code 3
-  Click(user, Centre(*window, main(18)));  // the function menu of button 2
-  const std::optional<testing::ScreenRect> menu = user.WaitForWindow(kMenuTitle);
+TEST_F(VelmoraSimDesktop, SettingsChangedWithThePointerReachTheMouseAtApply) {
+  Click(Main(48));  // level 1's slider: step code 3
+  Click(Main(18));  // the function menu of button 2
+  const std::optional<testing::ScreenRect> menu = user->WaitForWindow(kMenuTitle);
   ASSERT_TRUE(menu.has_value());
   // Row 3 of the menu's ten (the middle click).
-  Click(user, {menu->x + menu->width / 2, menu->y + menu->height * 5 / 20});
-  Click(user, Centre(*window, main(3)));  // apply
-  user.Close();
+  ClickAt({menu->x + menu->width / 2, menu->y + menu->height * 5 / 20});
+  Click(Main(3));  // apply
 
   const std::vector<std::string> applied = sim.NextCommands(8);
   ASSERT_EQ(applied.size(), 8u) << sim.errors().toStdString();
   EXPECT_EQ(applied[1], "07 10 02 03");
   EXPECT_EQ(applied[7], "07 09 00 B0");
-  sim.Send("close");
-  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
-  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+  CloseInOrder();
 }
 
 // A user records a macro from the keyboard, gives it to button 4 in the
 // function menu and applies; pressing button 4 then types the macro's keys
 // into the window that has the focus, in the order recorded.
-TEST(VelmoraSim, AMacroRecordedFromTheKeyboardPlaysWithTheButtonItWasGiven) {
-  SimRun sim;
-  ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
-  ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
-  testing::XClient user(sim.display().toLocal8Bit().constData());
-  ASSERT_TRUE(user.ok()) << sim.display().toStdString();
-  skin::SkinLayout layout;
-  ASSERT_TRUE(skin::LoadPageLayout(testing::SourcePath("skins"), layout, [](std::string_view) {}));
-  const auto main = [&](int i) { return layout.mainButtons[static_cast<std::size_t>(i)]; };
-  const std::optional<testing::ScreenRect> window = user.WaitForWindow(kWindowTitle);
-  ASSERT_TRUE(window.has_value());
-
+TEST_F(VelmoraSimDesktop, AMacroRecordedFromTheKeyboardPlaysWithTheButtonItWasGiven) {
   // The advanced page; the first macro of the list (复制 of the shipped ones)
   // is recorded over.
-  Click(user, Centre(*window, main(skin::kTabAdvanced)));
-  Click(user, {window->x + layout.macroListRect.left + 12, window->y + layout.macroListRect.top + 6});
+  Click(Main(skin::kTabAdvanced));
+  ClickAt({window.x + layout.macroListRect.left + 12, window.y + layout.macroListRect.top + 6});
   const skin::SkinButton record = layout.advancedButtons[4];
-  Click(user, Centre(*window, record));
-  ASSERT_FALSE(user.KeyboardFree()) << "the recording did not start";
-  user.Key(XK_Shift_L, true);
-  user.Tap(XK_h);
-  user.Key(XK_Shift_L, false);
-  user.Tap(XK_i);
+  Click(record);
+  ASSERT_FALSE(user->KeyboardFree()) << "the recording did not start";
+  user->Key(XK_Shift_L, true);
+  user->Tap(XK_h);
+  user->Key(XK_Shift_L, false);
+  user->Tap(XK_i);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Click(user, Centre(*window, record));
-  ASSERT_TRUE(user.KeyboardFree()) << "the recording did not stop";
+  Click(record);
+  ASSERT_TRUE(user->KeyboardFree()) << "the recording did not stop";
 
   // Button 4's menu, the macro row, the first macro of its sub-menu.
-  Click(user, Centre(*window, main(skin::kTabMain)));
-  Click(user, Centre(*window, main(skin::kFirstFunctionField + 3)));
-  const std::optional<testing::ScreenRect> menu = user.WaitForWindow(kMenuTitle);
+  Click(Main(skin::kTabMain));
+  Click(Main(skin::kFirstFunctionField + 3));
+  const std::optional<testing::ScreenRect> menu = user->WaitForWindow(kMenuTitle);
   ASSERT_TRUE(menu.has_value());
   const QImage menuMask(testing::SourcePath("skins/menu_mask.jpg").c_str());
   const QImage subMenuMask(testing::SourcePath("skins/advanced menu_mask.jpg").c_str());
   ASSERT_FALSE(menuMask.isNull() || subMenuMask.isNull());
   const int menuRowHeight = menuMask.height() / skin::kMenuRows;
-  user.MoveTo(menu->x + menuMask.width() / 2,
-              menu->y + menuRowHeight * (skin::kRowMacros - 1) + menuRowHeight / 2,
-              std::chrono::milliseconds(500));
+  user->MoveTo(menu->x + menuMask.width() / 2,
+               menu->y + menuRowHeight * (skin::kRowMacros - 1) + menuRowHeight / 2,
+               std::chrono::milliseconds(500));
   // The sub-menu's last item lines up with the macro row: four macros in use.
   const int subMenuTop = menu->y + (skin::kRowMacros - 4) * menuRowHeight;
-  Click(user, {menu->x + menuMask.width() + subMenuMask.width() / 2,
-               subMenuTop + subMenuMask.height() / skin::kSubMenuMaskRows / 2});
-  Click(user, Centre(*window, main(3)));  // apply
+  ClickAt({menu->x + menuMask.width() + subMenuMask.width() / 2,
+           subMenuTop + subMenuMask.height() / skin::kSubMenuMaskRows / 2});
+  Click(Main(3));  // apply
 
   const std::vector<std::string> applied = sim.NextCommands(8);
   ASSERT_EQ(applied.size(), 8u) << sim.errors().toStdString();
   EXPECT_EQ(applied[3], "07 10 05 1F");  // button 4 now reported to the driver
 
-  user.OpenFocusWindow();
+  user->OpenFocusWindow();
   sim.Send("release 4");  // the click the driver asked for after the apply
   sim.Send("press 4");
   std::vector<testing::XInputSeen> typed;
   while (typed.size() < 6) {
-    const std::optional<testing::XInputSeen> seen = user.NextInput();
+    const std::optional<testing::XInputSeen> seen = user->NextInput();
     if (!seen) break;
     typed.push_back(*seen);
   }
-  const KeyCode shift = user.Keycode(XK_Shift_L), h = user.Keycode(XK_h), i = user.Keycode(XK_i);
+  const KeyCode shift = user->Keycode(XK_Shift_L), h = user->Keycode(XK_h), i = user->Keycode(XK_i);
   EXPECT_EQ(typed, (std::vector<testing::XInputSeen>{{KeyPress, shift},
                                                      {KeyPress, h},
                                                      {KeyRelease, h},
                                                      {KeyRelease, shift},
                                                      {KeyPress, i},
                                                      {KeyRelease, i}}));
-  EXPECT_EQ(user.NextInput(std::chrono::milliseconds(300)), std::nullopt) << "played more than once";
+  EXPECT_EQ(user->NextInput(std::chrono::milliseconds(300)), std::nullopt) << "played more than once";
   sim.Send("release 4");
-  user.Close();
-
-  sim.Send("close");
-  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
-  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+  CloseInOrder();
 }
 
 }  // namespace
