@@ -1,4 +1,4 @@
-// Runs on an Xvfb server of its own (see platform.cmake); the display is
+// Runs on an Xvfb server of its own (see tests/CMakeLists.txt); the display is
 // taken away by unsetting DISPLAY.
 #include "platform/platform_bindings.h"
 

@@ -17,26 +17,15 @@ if(NOT VELMORA_CORE_ONLY)
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
 endif()
 
-# The window on a real X server: each test on an Xvfb of its own (see
-# platform.cmake for -noreset). The tray test starts trayer as the
+# The window on a real X server. The tray test starts trayer as the
 # notification area.
 if(NOT VELMORA_CORE_ONLY)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(VELMORA_XSHAPE REQUIRED IMPORTED_TARGET x11 xext)
-  if(DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-    set(velmora_window_saved_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
-  endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/with-xvfb)
   velmora_add_test(velmora_dlg_x11_test LABEL x11 SOURCES velmora_dlg_x11_test.cpp qt_x11_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_XSHAPE)
   velmora_add_test(macro_features_x11_test LABEL x11 SOURCES macro_features_x11_test.cpp qt_x11_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_X11)
-  if(DEFINED velmora_window_saved_emulator)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${velmora_window_saved_emulator}")
-    unset(velmora_window_saved_emulator)
-  else()
-    unset(CMAKE_CROSSCOMPILING_EMULATOR)
-  endif()
 endif()
 if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(driver_main_test LABEL gui SOURCES driver_main_test.cpp qt_test_main.cpp

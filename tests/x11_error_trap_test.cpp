@@ -1,4 +1,4 @@
-// Runs on an Xvfb server of its own (see platform.cmake). The trap installs
+// Runs on an Xvfb server of its own (see tests/CMakeLists.txt). The trap installs
 // its handler once per process, so this file holds its only test.
 #include "platform/linux/x11_error_trap.h"
 

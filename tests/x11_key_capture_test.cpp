@@ -1,4 +1,4 @@
-// Runs on an Xvfb server of its own (see issue7.cmake). The test is another
+// Runs on an Xvfb server of its own (see tests/CMakeLists.txt). The test is another
 // client: it types with XTEST and owns a focused window that must not see
 // the keys while the capture holds the keyboard.
 #include "platform/linux/x11_key_capture.h"

@@ -1,4 +1,4 @@
-// Runs on an Xvfb server of its own (see platform.cmake), which starts with
+// Runs on an Xvfb server of its own (see tests/CMakeLists.txt), which starts with
 // the X server's default pointer control. Xvfb's mouse is accelerated by the
 // server itself (it has the constant-deceleration property); no device has a
 // libinput driver, so the test gives one the driver's "libinput Accel Speed"

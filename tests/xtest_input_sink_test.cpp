@@ -1,4 +1,4 @@
-// Runs on an Xvfb server of its own (see platform.cmake). The test is a
+// Runs on an Xvfb server of its own (see tests/CMakeLists.txt). The test is a
 // second client: it owns a focused window and reads what the sink's events
 // become there.
 #include "platform/linux/xtest_input_sink.h"
