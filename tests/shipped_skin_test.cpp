@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <cstdlib>
@@ -411,10 +410,3 @@ TEST_F(ShippedSkin, ScreenshotsComposeFromTheShippedImages) {
 
 }  // namespace
 }  // namespace velmora::skin
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -1,11 +1,9 @@
 // Decoding skin images and building window shapes from masks.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <cstdlib>
 
 #include "skin/skin_images.h"
 #include "tests/test_support.h"
@@ -144,10 +142,3 @@ TEST(ToQRect, ButtonsAndCornersCoverTheirOwnAreas) {
 
 }  // namespace
 }  // namespace velmora::skin
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
