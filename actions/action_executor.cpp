@@ -139,6 +139,7 @@ void ActionExecutor::PerformButton(int32_t code, int32_t dpiAction) {
 
 void ActionExecutor::ChangeResolution(int32_t dpiAction) {
   std::size_t level = 0;
+  int32_t dpiLevel = 0;
   uint8_t step = 0;
   uint8_t led = 0;
   int32_t slot = 0;
@@ -146,6 +147,7 @@ void ActionExecutor::ChangeResolution(int32_t dpiAction) {
     std::lock_guard lock(s_.config.mutex);
     ConfigState& state = s_.config.state;
     state.config.dpiLevel = NextDpiLevel(dpiAction, state.config.dpiLevel, state.config.dpiEnabled);
+    dpiLevel = state.config.dpiLevel;
     level = static_cast<std::size_t>(LevelIndex(state.config.dpiLevel));
     step = state.applied.dpiStepsInEffect[level];
     led = state.applied.ledInEffect;
@@ -154,7 +156,7 @@ void ActionExecutor::ChangeResolution(int32_t dpiAction) {
   // Sent and saved also when the level stayed: the press confirms it.
   s_.link.Send(Command::kSetDpiLed, static_cast<uint8_t>(level), DpiLedArgument(step, led));
   s_.notifier.Invalidate();
-  s_.store.SaveDpiLevel(s_.store.configFile(), slot);
+  s_.store.SaveDpiLevel(s_.store.configFile(), slot, dpiLevel);
 }
 
 void ActionExecutor::ToggleLed() {
@@ -174,7 +176,7 @@ void ActionExecutor::ToggleLed() {
   }
   s_.link.Send(Command::kSetDpiLed, static_cast<uint8_t>(level), DpiLedArgument(step, led));
   s_.notifier.Invalidate();
-  s_.store.SaveLedStatus(s_.store.configFile(), slot);
+  s_.store.SaveLedStatus(s_.store.configFile(), slot, led);
 }
 
 void ActionExecutor::Shortcut(uint8_t modifier, uint8_t key, bool pauseBetween) {

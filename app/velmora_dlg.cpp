@@ -357,7 +357,8 @@ void CVelmoraDlg::DragWindow(int x, int y) {
 }
 
 void CVelmoraDlg::SaveCurrentSlot() {
-  ctx_.configStore.Save(ctx_.configFile, ctx_.config.Snapshot().currentSlot);
+  const ConfigState state = ctx_.config.Snapshot();
+  ctx_.configStore.Save(ctx_.configFile, state.currentSlot, state.config);
 }
 
 void CVelmoraDlg::ImportSettings() {

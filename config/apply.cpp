@@ -37,12 +37,10 @@ void ConfigApplier::Apply() {
 
   // A prompt still waiting from an earlier apply is replaced by this one.
   flags_.driverRunning.store(true);
-  store_.WriteCurrentSlot();
-  const std::filesystem::path& configFile = store_.configFile();
-  store_.Save(configFile, kAppliedSlot);
 
-  // One consistent view of the configuration for all reports, and the
-  // values in effect set with it.
+  // One consistent view of the configuration for the files and all reports,
+  // and the values in effect set with it: a slot switch on the executor
+  // meanwhile waits for this apply and cannot mix its slot into this one.
   MouseConfig config;
   AppliedState applied;
   int32_t slot = 0;
@@ -59,6 +57,7 @@ void ConfigApplier::Apply() {
     applied = state.applied;
     slot = state.currentSlot;
   }
+  store_.SaveApplied(slot, config);
 
   for (int n = 1; n <= kProgrammableButtons; ++n) {
     const int deviceCode = ButtonDeviceCode(n, config.buttonCodes[static_cast<std::size_t>(n - 1)]);
@@ -89,7 +88,7 @@ void ConfigApplier::Apply() {
   // not needed. A failed set is not reported.
   if (pointerSpeed_.Read()) (void)pointerSpeed_.Set(SystemPointerSpeed(config.pointerSpeed));
 
-  store_.Save(configFile, slot);
+  store_.Save(store_.configFile(), slot, config);
 }
 
 }  // namespace velmora

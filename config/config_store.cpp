@@ -92,27 +92,50 @@ void ConfigStore::Load(const std::filesystem::path& file, int32_t slot, bool fro
 }
 
 bool ConfigStore::Save(const std::filesystem::path& file, int32_t slot) {
-  const MouseConfig config = shared_.Snapshot().config;
+  return Save(file, slot, shared_.Snapshot().config);
+}
+
+bool ConfigStore::Save(const std::filesystem::path& file, int32_t slot, const MouseConfig& config) {
   // One replacement of the file for the 23 keys: the slot is never found
   // half old, half new.
+  std::lock_guard lock(fileMutex_);
   ini::Document doc = ini::Document::Load(file);
   WriteSlotRecord(doc, SlotSection(slot), config);
   return doc.Save(file);
 }
 
 bool ConfigStore::SaveDpiLevel(const std::filesystem::path& file, int32_t slot) {
-  const int32_t level = shared_.Snapshot().config.dpiLevel;
-  return ini::WriteString(file, SlotSection(slot), "DPI_LEVEL", std::to_string(level));
+  return SaveDpiLevel(file, slot, shared_.Snapshot().config.dpiLevel);
+}
+
+bool ConfigStore::SaveDpiLevel(const std::filesystem::path& file, int32_t slot, int32_t level) {
+  return WriteKey(file, SlotSection(slot), "DPI_LEVEL", std::to_string(level));
 }
 
 bool ConfigStore::SaveLedStatus(const std::filesystem::path& file, int32_t slot) {
-  const uint8_t led = shared_.Snapshot().applied.ledInEffect;
-  return ini::WriteString(file, SlotSection(slot), "LED_STATUS", std::to_string(led));
+  return SaveLedStatus(file, slot, shared_.Snapshot().applied.ledInEffect);
+}
+
+bool ConfigStore::SaveLedStatus(const std::filesystem::path& file, int32_t slot, uint8_t led) {
+  return WriteKey(file, SlotSection(slot), "LED_STATUS", std::to_string(led));
 }
 
 bool ConfigStore::WriteCurrentSlot() {
-  const int32_t slot = shared_.Snapshot().currentSlot;
-  return ini::WriteString(configFile_, kInitSection, kCurrentSlotKey, std::to_string(slot));
+  return WriteKey(configFile_, kInitSection, kCurrentSlotKey, std::to_string(shared_.Snapshot().currentSlot));
+}
+
+bool ConfigStore::SaveApplied(int32_t slot, const MouseConfig& config) {
+  std::lock_guard lock(fileMutex_);
+  ini::Document doc = ini::Document::Load(configFile_);
+  doc.Write(kInitSection, kCurrentSlotKey, std::to_string(slot));
+  WriteSlotRecord(doc, SlotSection(kAppliedSlot), config);
+  return doc.Save(configFile_);
+}
+
+bool ConfigStore::WriteKey(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                           const std::string& value) {
+  std::lock_guard lock(fileMutex_);
+  return ini::WriteString(file, section, key, value);
 }
 
 void ConfigStore::RestoreDefaults() {
@@ -126,12 +149,15 @@ void ConfigStore::RestoreDefaults() {
   // Slot 1 from the built-in defaults; slots 5..2 each a copy of their
   // factory section, passed through memory, so a key missing there is
   // written as 0. All of it lands in one replacement of the file.
-  ini::Document doc = ini::Document::Load(configFile_);
-  WriteSlotRecord(doc, SlotSection(1), defaults);
-  for (int32_t slot = kUserSlots; slot >= 2; --slot) {
-    WriteSlotRecord(doc, SlotSection(slot), ReadSlotRecord(doc, SlotSection(slot, true)));
+  {
+    std::lock_guard lock(fileMutex_);
+    ini::Document doc = ini::Document::Load(configFile_);
+    WriteSlotRecord(doc, SlotSection(1), defaults);
+    for (int32_t slot = kUserSlots; slot >= 2; --slot) {
+      WriteSlotRecord(doc, SlotSection(slot), ReadSlotRecord(doc, SlotSection(slot, true)));
+    }
+    doc.Save(configFile_);  // a failed write is not reported; the reload shows what is there
   }
-  doc.Save(configFile_);  // a failed write is not reported; the reload shows what is there
   Load(configFile_, shared_.Snapshot().currentSlot, false);
   if (hooks_.resetMacros) hooks_.resetMacros();
   if (hooks_.apply) hooks_.apply();

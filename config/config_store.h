@@ -78,11 +78,24 @@ class ConfigStore {
 
   // The write operations return false when the file could not be replaced;
   // the previous file is then unchanged. Callers are free to ignore it.
+  // Each one reads the file, changes it and replaces it under the store's
+  // file lock: the window thread and the executor both write config.ini,
+  // and neither may undo the other's change.
+  //
+  // The forms without a value write the shared state as it is now; callers
+  // that read the slot under the state's lock pass the values read with it,
+  // so that a slot switch in between cannot put one slot's values into
+  // another's section.
   bool Save(const std::filesystem::path& file, int32_t slot);
+  bool Save(const std::filesystem::path& file, int32_t slot, const MouseConfig& config);
   bool SaveDpiLevel(const std::filesystem::path& file, int32_t slot);
+  bool SaveDpiLevel(const std::filesystem::path& file, int32_t slot, int32_t level);
   // Writes ledInEffect, the mode the LED function has just set.
   bool SaveLedStatus(const std::filesystem::path& file, int32_t slot);
+  bool SaveLedStatus(const std::filesystem::path& file, int32_t slot, uint8_t led);
   bool WriteCurrentSlot();
+  // Apply's first file step: Init/CurConfig and Config6, in one replacement.
+  bool SaveApplied(int32_t slot, const MouseConfig& config);
 
   // The defaults into memory and slot 1, the factory slots 5..2 into slots
   // 5..2, the current slot reloaded, then the macro reset and apply hooks.
@@ -93,9 +106,13 @@ class ConfigStore {
   bool Export(const std::filesystem::path& file) { return Save(file, kExchangeSlot); }
 
  private:
+  bool WriteKey(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                const std::string& value);
+
   std::filesystem::path configFile_;
   SharedConfig& shared_;
   Hooks hooks_;
+  std::mutex fileMutex_;  // held from reading a file to replacing it; never with shared_.mutex
 };
 
 }  // namespace velmora

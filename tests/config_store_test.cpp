@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/test_support.h"
 
 namespace velmora {
@@ -118,6 +120,27 @@ TEST_F(ConfigStoreTest, SingleKeySavesTouchOnlyTheirKey) {
   expected.replace(expected.find("DPI_LEVEL=2"), 11, "DPI_LEVEL=0");
   expected.replace(expected.find("LED_STATUS=2"), 12, "LED_STATUS=3");
   EXPECT_EQ(ReadFile(store.configFile()), expected);
+}
+
+// The executor saves the resolution level while the window saves a slot:
+// each write must land on top of the other, never replace the file with a
+// copy read before the other's change.
+TEST_F(ConfigStoreTest, WritesFromTwoThreadsNeverUndoEachOther) {
+  SetConfig(Sample());
+  std::thread executor([this] {
+    for (int i = 0; i < 200; ++i) store.SaveDpiLevel(store.configFile(), 1, i % 4);
+  });
+  MouseConfig config = Sample();
+  for (int32_t code = 1; code <= 100; ++code) {
+    config.buttonCodes[0] = code;
+    store.Save(store.configFile(), 2, config);
+  }
+  executor.join();
+  const std::string file = ReadFile(store.configFile());
+  const std::string slot2 = file.substr(file.find("[Config2]"));
+  EXPECT_EQ(slot2.substr(0, slot2.find("\r\nK2=")), "[Config2]\r\nK1=100");
+  const std::string slot1 = file.substr(file.find("[Config1]"));
+  EXPECT_EQ(slot1.substr(0, slot1.find("\r\n", slot1.find("DPI_LEVEL="))), "[Config1]\r\nDPI_LEVEL=3");
 }
 
 TEST_F(ConfigStoreTest, ExportThenImportThroughConfig7) {
