@@ -73,10 +73,12 @@ bool ActionExecutor::Pause(std::chrono::milliseconds duration) {
 
 void ActionExecutor::Run() {
   RuntimeFlags& flags = s_.flags;
-  while (!stopping_.load()) {
-    // Read before looking at pendingEvent: a press handed over after the
-    // look changes it, and the wait below then returns at once.
+  for (;;) {
+    // Read before looking at stopping_ and pendingEvent: a stop or a press
+    // that comes after the look changes it, and the wait below then returns
+    // at once.
     const uint32_t seen = flags.executorWake.load();
+    if (stopping_.load()) return;
     if (flags.pendingEvent.load()) {
       Perform(flags.lastSignal.load());
       // Only now, after the scan: a press recorded while it ran was either
