@@ -74,18 +74,15 @@ void PointerController::Move(int x, int y) {
   state_.hoverColor.store(color);
   state_.hoverAdvanced.store(advanced);
 
-  if (main != state_.lastHoverMain) {
-    state_.lastHoverMain = main;
-    RepaintHoverChange();
-  }
-  if (color != state_.lastHoverColor) {
-    state_.lastHoverColor = color;
-    RepaintHoverChange();
-  }
-  if (advanced != state_.lastHoverAdvanced) {
-    state_.lastHoverAdvanced = advanced;
-    RepaintHoverChange();
-  }
+  // One paint shows every hover change: buttons of the three tables overlap
+  // (the function fields and the LED buttons, for one), and a paint for each
+  // would draw the same picture again.
+  const bool changed =
+      main != state_.lastHoverMain || color != state_.lastHoverColor || advanced != state_.lastHoverAdvanced;
+  state_.lastHoverMain = main;
+  state_.lastHoverColor = color;
+  state_.lastHoverAdvanced = advanced;
+  if (changed) RepaintHoverChange();
 }
 
 void PointerController::Press(int x, int y) {

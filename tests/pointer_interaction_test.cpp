@@ -140,6 +140,20 @@ TEST_F(PointerTest, HoverChangesRepaintAtOnceAndTheAdvancedPageOnlyItsRegion) {
   actions.calls.clear();
   MoveToMain(3);  // no change, no repaint
   EXPECT_TRUE(actions.calls.empty());
+
+  // Where buttons of two tables overlap, both hovers change with one paint.
+  const SkinButton& field = layout_->mainButtons[17];
+  const SkinButton& led = layout_->colorButtons[0];
+  const int x = std::max(field.x, led.x), y = std::max(field.y, led.y);
+  ASSERT_TRUE(x < field.x + field.width && x < led.x + led.width && y < field.y + field.height &&
+              y < led.y + led.height)
+      << "the shipped skin's function field 1 and LED button 1 overlap";
+  controller.Move(x, y);
+  EXPECT_EQ(state.hoverMain.load(), 17);
+  EXPECT_EQ(state.hoverColor.load(), 0);
+  EXPECT_EQ(actions.calls, (Calls{"invalidate", "update"}));
+  actions.calls.clear();
+
   GoTo(kPageAdvanced);
   controller.Move(830, 300);  // off every button
   actions.calls.clear();
