@@ -65,25 +65,36 @@ void LedPreview::Publish(const LedLook& look) {
   dark_.store(look.dark);
 }
 
+bool LedPreview::Shown() const {
+  return !stopping_.load() && hooks_.onColorPage();
+}
+
 void LedPreview::Run() {
-  const auto shown = [this] { return !stopping_.load() && hooks_.onColorPage(); };
-  if (shown()) {
-    LedPreviewModel model(hooks_.read().dpiLevel);
-    Publish(model.look());
-    do {
-      const Inputs in = hooks_.read();
-      const LedStepTiming timing = model.Step(in.ledInEffect, in.dpiLevel);
-      Publish(model.look());
-      if (timing.hold.count() > 0) {
-        hooks_.requestRepaint();
-        hooks_.sleep(timing.hold);
-      }
-      if (stopping_.load()) break;
-      hooks_.requestRepaint();
-      hooks_.sleep(timing.period);
-    } while (shown());
+  // A Start() between the last look at the page and the clearing of
+  // running_ finds this worker still running and starts none: after
+  // clearing, look again and carry on unless a new Start() took over.
+  for (;;) {
+    if (Shown()) PreviewWhileShown();
+    running_.store(false);
+    if (!Shown() || running_.exchange(true)) return;
   }
-  running_.store(false);
+}
+
+void LedPreview::PreviewWhileShown() {
+  LedPreviewModel model(hooks_.read().dpiLevel);
+  Publish(model.look());
+  do {
+    const Inputs in = hooks_.read();
+    const LedStepTiming timing = model.Step(in.ledInEffect, in.dpiLevel);
+    Publish(model.look());
+    if (timing.hold.count() > 0) {
+      hooks_.requestRepaint();
+      hooks_.sleep(timing.hold);
+    }
+    if (stopping_.load()) break;
+    hooks_.requestRepaint();
+    hooks_.sleep(timing.period);
+  } while (Shown());
 }
 
 }  // namespace velmora::skin

@@ -88,6 +88,8 @@ class LedPreview {
 
  private:
   void Run();
+  bool Shown() const;
+  void PreviewWhileShown();
   void Publish(const LedLook& look);
 
   Hooks hooks_;

@@ -144,6 +144,39 @@ TEST(LedPreviewTest, SecondStartWhileRunningStartsNoWorker) {
   EXPECT_EQ(starts.load(), 1);
 }
 
+// The user leaves the color page and comes back just as the worker sees it
+// left: the Start() of the return finds the worker still running, so the
+// worker itself must carry on.
+TEST(LedPreviewTest, AReturnToThePageAsTheWorkerEndsKeepsThePreviewRunning) {
+  std::atomic<bool> onPage{true};
+  std::atomic<bool> returned{false};
+  std::atomic<int> startResult{-1};
+  std::atomic<int> sleeps{0};
+  LedPreview* preview = nullptr;
+  LedPreview owned({[&] {
+                      if (onPage.load()) return true;
+                      if (!returned.exchange(true)) {
+                        onPage = true;
+                        startResult = preview->Start() ? 1 : 0;
+                      }
+                      return false;
+                    },
+                    [] {
+                      return LedPreview::Inputs{0, 0};
+                    },
+                    [] {},
+                    [&](milliseconds) {
+                      // Left after the first step, and for good after the second.
+                      if (sleeps.fetch_add(1) < 2) onPage = false;
+                    }});
+  preview = &owned;
+  ASSERT_TRUE(owned.Start());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (sleeps.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(startResult.load(), 0);
+  EXPECT_GE(sleeps.load(), 2) << "the preview stopped on the color page";
+}
+
 TEST(LedPreviewTest, DestroyedOnTheColorPageEndsItsWorker) {
   std::atomic<int> repaints{0};
   {
