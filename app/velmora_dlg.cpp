@@ -118,7 +118,6 @@ bool CVelmoraDlg::Start() {
   // (listener) or for a press (executor) and read nothing before that.
   ctx_.listener.Start();
   ctx_.executor.Start();
-  flags.statusBlinkerRunning.store(true);
   StartBlinkerThread();
 
   setWindowIcon(icon_);
@@ -453,7 +452,9 @@ void CVelmoraDlg::ResetToDefaults() {
 }
 
 void CVelmoraDlg::EnsureStatusBlinker() {
-  if (ctx_.flags.statusBlinkerRunning.exchange(true)) return;
+  // The blinker itself tells a running one from one that has decided to end;
+  // the shared flag alone would still say "running" for one that is ending,
+  // and the prompt would stop blinking.
   StartBlinkerThread();
 }
 
