@@ -134,11 +134,12 @@ void CMenuDlg::CloseSubMenu() {
 void CMenuDlg::ReplaceSubMenu() {
   CloseSubMenu();
   if (!isVisible() || hotRow_ < kRowMouseFunctions || hotRow_ > kRowShortcuts) return;
-  const int macroNum = hooks_.macroNames ? static_cast<int>(hooks_.macroNames().size()) : 0;
   auto* sub = new CSubMenuDlg(*this, hotRow_);
   subMenu_ = sub;
   const QPoint topLeft = mapToGlobal(QPoint(0, 0));
-  sub->move(topLeft.x() + width_, topLeft.y() + SubMenuTopRows(hotRow_, macroNum) * rowHeight_);
+  // Only the macro row's position depends on the count, which the sub-menu
+  // has just taken from the macro names.
+  sub->move(topLeft.x() + width_, topLeft.y() + SubMenuTopRows(hotRow_, sub->itemCount()) * rowHeight_);
   sub->show();
 }
 
