@@ -48,12 +48,12 @@ BENCHMARK(BM_SaveSlot)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyFileWork(benchmark::State& state) {
   Fixture f;
+  const velmora::ConfigState current = f.shared.Snapshot();
   for (auto _ : state) {
-    f.store.WriteCurrentSlot();
-    f.store.Save(f.store.configFile(), velmora::kAppliedSlot);
-    f.store.Save(f.store.configFile(), 3);
+    f.store.SaveApplied(3, current.config);
+    f.store.Save(f.store.configFile(), 3, current.config);
   }
-  state.SetLabel("CurConfig + Config6 + current slot");
+  state.SetLabel("CurConfig and Config6 in one replacement, then the current slot");
 }
 BENCHMARK(BM_ApplyFileWork)->Unit(benchmark::kMicrosecond);
 

@@ -35,10 +35,17 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
+// The UTF-8 decoding of bytes, or the fallback's when they are not UTF-8.
+// (optional::value_or would run the fallback every time.)
+template <typename Fallback>
+std::u16string DecodeUtf8Or(std::string_view bytes, Fallback fallback) {
+  if (std::optional<std::u16string> units = text::DecodeUtf8(bytes)) return std::move(*units);
+  return fallback(bytes);
+}
+
 // Names passed by callers are trimmed as the profile functions trim them.
 std::u16string Name(std::string_view utf8) {
-  std::u16string wide = text::DecodeUtf8(utf8).value_or(text::WidenAscii(utf8));
-  return std::u16string(Trim(wide));
+  return std::u16string(Trim(DecodeUtf8Or(utf8, text::WidenAscii)));
 }
 
 // Sets what a line is from its text: "[name]" (blanks around, the name up to
@@ -90,10 +97,6 @@ std::u16string_view StripQuotes(std::u16string_view v) {
   return v;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-  return text::DecodeUtf8(bytes).has_value();
-}
-
 }  // namespace
 
 Document Document::Parse(std::string_view bytes) {
@@ -105,10 +108,10 @@ Document Document::Parse(std::string_view bytes) {
     units = text::DecodeUtf16Le(bytes.substr(2));
   } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     doc.encoding_ = Encoding::Utf8Bom;
-    units = text::DecodeUtf8(bytes.substr(3)).value_or(text::DecodeLegacyCodePage(bytes.substr(3)));
-  } else if (IsValidUtf8(bytes)) {
+    units = DecodeUtf8Or(bytes.substr(3), text::DecodeLegacyCodePage);
+  } else if (std::optional<std::u16string> utf8 = text::DecodeUtf8(bytes)) {
     doc.encoding_ = Encoding::Utf8;
-    units = *text::DecodeUtf8(bytes);
+    units = std::move(*utf8);
   } else {
     doc.encoding_ = Encoding::Legacy;
     units = text::DecodeLegacyCodePage(bytes);
@@ -174,7 +177,7 @@ bool Document::Contains(std::string_view section, std::string_view key) const {
 void Document::Write(std::string_view section, std::string_view key, std::string_view value) {
   const std::u16string sectionName = Name(section);
   const std::u16string keyName = Name(key);
-  const std::u16string wideValue = text::DecodeUtf8(value).value_or(text::WidenAscii(value));
+  const std::u16string wideValue = DecodeUtf8Or(value, text::WidenAscii);
 
   if (const auto found = FindKey(sectionName, keyName)) {
     Line& line = lines_[*found];
