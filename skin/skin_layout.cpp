@@ -1,6 +1,7 @@
 #include "skin/skin_layout.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -26,20 +27,44 @@ std::size_t NextComma(std::string_view value, std::size_t start) {
   return value.find(',', start);
 }
 
+// One skin INI file, read once for all its keys: start-up reads over two
+// hundred of them. Whether the file is there is still asked before each
+// key, as every read of the list values does.
+class SkinIni {
+ public:
+  explicit SkinIni(std::filesystem::path file) : file_(std::move(file)) {}
+
+  std::optional<SkinList> List(std::string_view section, int index, const MessageSink& show) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file_, ec)) {
+      if (show) show(kMessageNoConfigFile);
+      return std::nullopt;
+    }
+    if (!doc_) doc_ = ini::Document::Load(file_);
+    const std::string value = doc_->Read(section, std::to_string(index), kListBufferChars);
+    if (static_cast<std::size_t>(std::count(value.begin(), value.end(), ',')) > kListCommas && show) {
+      show(kMessageBadIniValue);
+    }
+    return SplitSkinList(value);
+  }
+
+ private:
+  std::filesystem::path file_;
+  std::optional<ini::Document> doc_;
+};
+
 template <std::size_t N>
-bool LoadButtons(const std::filesystem::path& file, std::array<SkinButton, N>& buttons,
-                 const MessageSink& show) {
+bool LoadButtons(SkinIni& file, std::array<SkinButton, N>& buttons, const MessageSink& show) {
   for (std::size_t i = 0; i < N; ++i) {
-    const auto list = LoadSkinList(file, kSectionButtons, static_cast<int>(i), show);
+    const auto list = file.List(kSectionButtons, static_cast<int>(i), show);
     if (!list) return false;
     buttons[i] = ButtonFromList(*list);
   }
   return true;
 }
 
-bool LoadCorner(const std::filesystem::path& file, std::string_view section, int key, CornerRect& rect,
-                const MessageSink& show) {
-  const auto list = LoadSkinList(file, section, key, show);
+bool LoadCorner(SkinIni& file, std::string_view section, int key, CornerRect& rect, const MessageSink& show) {
+  const auto list = file.List(section, key, show);
   if (!list) return false;
   rect = CornerFromList(*list);
   return true;
@@ -70,16 +95,7 @@ SkinList SplitSkinList(std::string_view value) {
 
 std::optional<SkinList> LoadSkinList(const std::filesystem::path& file, std::string_view section, int index,
                                      const MessageSink& show) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    if (show) show(kMessageNoConfigFile);
-    return std::nullopt;
-  }
-  const std::string value = ini::ReadString(file, section, std::to_string(index), kListBufferChars);
-  if (static_cast<std::size_t>(std::count(value.begin(), value.end(), ',')) > kListCommas && show) {
-    show(kMessageBadIniValue);
-  }
-  return SplitSkinList(value);
+  return SkinIni(file).List(section, index, show);
 }
 
 SkinButton ButtonFromList(const SkinList& list) {
@@ -94,16 +110,17 @@ CornerRect CornerFromList(const SkinList& list) {
 
 bool LoadPageLayout(const std::filesystem::path& skinsFolder, SkinLayout& layout, const MessageSink& show) {
   layout.skinsFolder = skinsFolder;
-  const auto mainIni = layout.File(files::kMainIni);
+  SkinIni mainIni(layout.File(files::kMainIni));
   if (!LoadButtons(mainIni, layout.mainButtons, show)) return false;
   layout.functionNames[0].clear();
   for (int code = 1; code < kFunctionNameCount; ++code) {
-    const auto list = LoadSkinList(mainIni, kSectionFunctionNames, code, show);
+    const auto list = mainIni.List(kSectionFunctionNames, code, show);
     if (!list) return false;
     layout.functionNames[static_cast<std::size_t>(code)] = (*list)[0];
   }
-  if (!LoadButtons(layout.File(files::kColorIni), layout.colorButtons, show)) return false;
-  const auto advanceIni = layout.File(files::kAdvanceIni);
+  SkinIni colorIni(layout.File(files::kColorIni));
+  if (!LoadButtons(colorIni, layout.colorButtons, show)) return false;
+  SkinIni advanceIni(layout.File(files::kAdvanceIni));
   return LoadButtons(advanceIni, layout.advancedButtons, show) &&
          LoadCorner(advanceIni, kSectionEdit, kEditKeyRepeatCount, layout.repeatCountRect, show) &&
          LoadCorner(advanceIni, kSectionEdit, kEditKeyMacroName, layout.macroNameRect, show) &&
@@ -112,7 +129,8 @@ bool LoadPageLayout(const std::filesystem::path& skinsFolder, SkinLayout& layout
 }
 
 bool LoadWarningLayout(SkinLayout& layout, const MessageSink& show) {
-  return LoadButtons(layout.File(files::kWarningIni), layout.warningButtons, show);
+  SkinIni warningIni(layout.File(files::kWarningIni));
+  return LoadButtons(warningIni, layout.warningButtons, show);
 }
 
 }  // namespace velmora::skin
