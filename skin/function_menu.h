@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "skin/dpi_controls.h"
 #include "skin/skin_layout.h"
 
 namespace velmora::skin {
@@ -71,8 +72,8 @@ class CMenuDlg : public QDialog {
   int width_ = 0;
   int rowHeight_ = 0;
   int height_ = 0;
-  int hotRow_ = 255;
-  int lastHotRow_ = 255;
+  int hotRow_ = kNoRow;
+  int lastHotRow_ = kNoRow;
   bool pressed_ = false;
   QPointer<CSubMenuDlg> subMenu_;
 };
@@ -107,8 +108,8 @@ class CSubMenuDlg : public QDialog {
   int width_ = 0;
   int rowHeight_ = 0;
   int height_ = 0;
-  int hotItem_ = 255;
-  int lastHotItem_ = 255;
+  int hotItem_ = kNoRow;
+  int lastHotItem_ = kNoRow;
   bool pressed_ = false;
 };
 

@@ -8,8 +8,6 @@
 namespace velmora::skin {
 namespace {
 
-inline constexpr int kAdvancedRepeatMode = 6;
-inline constexpr int kAdvancedMacroMode = 7;
 inline constexpr int kColorPreview = 11;
 // Preview colours that take the page's own images: 1 pink is the resting
 // image itself, 2 red the hover image, 3 purple the pressed image.

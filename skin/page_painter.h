@@ -39,6 +39,8 @@ inline constexpr int kFunctionTextIndent = 5;
 // Buttons of the other pages whose texts painting writes.
 inline constexpr int kColorDpiValue = 9;
 inline constexpr int kAdvancedRecord = 4;
+inline constexpr int kAdvancedRepeatMode = 6;
+inline constexpr int kAdvancedMacroMode = 7;
 inline constexpr int kAdvancedPressCount = 14;
 inline constexpr int kAdvancedReleaseCount = 15;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "skin/dpi_controls.h"
+
 namespace velmora::skin {
 namespace {
 
@@ -9,12 +11,8 @@ namespace {
 constexpr int kSaveButton = 0;
 constexpr int kImportSettings = 14;
 constexpr int kExportSettings = 15;
-constexpr int kFirstLevelBox = 27;
-constexpr int kLastLevelBox = 30;
-constexpr int kWheelNormal = 32;
-constexpr int kWheelReversed = 33;
-constexpr int kFirstLevelSelect = 41;
-constexpr int kLastLevelSelect = 44;
+constexpr int kLastLevelBox = kFirstLevelBox + kDpiLevels - 1;
+constexpr int kLastLevelSelect = kFirstLevelSelect + kDpiLevels - 1;
 constexpr int kFirstSliderStopButton = 45;
 constexpr int kLastSliderStopButton = 64;
 
@@ -33,15 +31,8 @@ enum AdvancedButton {
   kExportMacros = 1,
   kAddMacro = 2,
   kDeleteMacro = 3,
-  kRecord = 4,
   kSaveCount = 5,
-  kRepeatMode = 6,
-  kMacroMode = 7,
-  kSpeedSlow = 8,
-  kSpeedFast = 10,
 };
-
-constexpr int kLastLedMode = 3;
 
 }  // namespace
 
@@ -119,9 +110,9 @@ void PointerController::PressMain(int x, int y) {
     actions_.OpenFunctionMenu(h - kFirstFunctionField + 1);
   } else if (h >= kFirstLevelBox && h <= kLastLevelBox) {
     actions_.ToggleLevelEnable(h - kFirstLevelBox);
-  } else if (h == kWheelNormal) {
+  } else if (h == kWheelMarkerOff) {
     actions_.SetWheel(0);
-  } else if (h == kWheelReversed) {
+  } else if (h == kWheelMarkerOn) {
     actions_.SetWheel(1);
   } else if (h >= kFirstLevelSelect && h <= kLastLevelSelect) {
     actions_.SelectLevel(h - kFirstLevelSelect);
@@ -142,15 +133,15 @@ void PointerController::PressAdvanced(int x, int y) {
     case kExportMacros: actions_.ExportMacros(); break;
     case kAddMacro: actions_.AddMacro(); break;
     case kDeleteMacro: actions_.DeleteMacro(); break;
-    case kRecord: actions_.ToggleRecording(); break;
+    case kAdvancedRecord: actions_.ToggleRecording(); break;
     case kSaveCount: actions_.SaveRepeatCount(); break;
-    case kRepeatMode: actions_.ToggleRepeatMode(); break;
-    case kMacroMode: actions_.ToggleMacroMode(); break;
+    case kAdvancedRepeatMode: actions_.ToggleRepeatMode(); break;
+    case kAdvancedMacroMode: actions_.ToggleMacroMode(); break;
     case kNoButton:
       if (main == kNoButton) actions_.DragWindow(x, y);
       break;
     default:
-      if (h >= kSpeedSlow && h <= kSpeedFast) actions_.SetPointerSpeedChoice(h);
+      if (h >= kSlowestSpeedMarker && h <= kFastestSpeedMarker) actions_.SetPointerSpeedChoice(h);
       break;
   }
 }
@@ -160,7 +151,7 @@ void PointerController::PressColor(int x, int y) {
   if (main == kTabMain) return SwitchPage(kPageMain);
   if (main == kTabAdvanced) return SwitchPage(kPageAdvanced);
   const int h = state_.hoverColor.load();
-  if (h >= 0 && h <= kLastLedMode) {
+  if (h >= 0 && h < kLightModes) {
     actions_.SetLedStatus(h);
   } else if (h == kNoButton && main == kNoButton) {
     actions_.DragWindow(x, y);
