@@ -19,6 +19,11 @@ inline constexpr QRgb kTextHot = qRgb(255, 0, 0);
 
 constexpr Qt::WindowFlags kPopupFlags = Qt::Tool | Qt::FramelessWindowHint;
 
+// The band of row (1-based) in a window width wide.
+SkinButton RowBand(int width, int rowHeight, int row) {
+  return SkinButton{0, rowHeight * (row - 1), width, rowHeight, ""};
+}
+
 // Rows of text centred in bands rowHeight high, the hot one red.
 void DrawRows(QPainter& painter, int width, int rowHeight, int hot, int count,
               const std::function<QString(int)>& textOf) {
@@ -26,12 +31,7 @@ void DrawRows(QPainter& painter, int width, int rowHeight, int hot, int count,
   painter.setFont(font);
   const QFontMetrics metrics(font, painter.device());
   for (int i = 1; i <= count; ++i) {
-    const QString text = textOf(i);
-    if (text.isEmpty()) continue;
-    painter.setPen(QColor(i == hot ? kTextHot : kTextPlain));
-    const int x = (width - metrics.horizontalAdvance(text)) / 2;
-    const int y = rowHeight * (i - 1) + (rowHeight - metrics.height()) / 2;
-    painter.drawText(x, y + metrics.ascent(), text);
+    DrawCentred(painter, metrics, RowBand(width, rowHeight, i), textOf(i), i == hot ? kTextHot : kTextPlain);
   }
 }
 
@@ -44,19 +44,11 @@ QImage BackBuffer(const SkinLayout& layout, std::string_view normal, std::string
   const QImage base = LoadSkinImage(layout.File(normal));
   if (!base.isNull()) painter.drawImage(0, 0, base);
   if (hot != kNoRow && rowHeight > 0) {
-    const QImage band = LoadSkinImage(layout.File(pressed ? down : over));
-    const QRect area(0, rowHeight * (hot - 1), width, rowHeight);
-    if (!band.isNull()) painter.drawImage(area.topLeft(), band, area);
+    CopyButton(painter, LoadSkinImage(layout.File(pressed ? down : over)), RowBand(width, rowHeight, hot));
   }
   return buffer;
 }
 
-QString FunctionName(const SkinLayout& layout, int code) {
-  if (code < 0 || code >= kFunctionNameCount) return {};
-  return QString::fromStdString(layout.functionNames[static_cast<std::size_t>(code)]);
-}
-
-// Enter and Escape close a menu window without a choice.
 bool ClosesMenu(const QKeyEvent* event) {
   return event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }

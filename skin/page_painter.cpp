@@ -37,17 +37,6 @@ QString Utf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Centred as the text extent gives it; the divisions truncate toward zero, so
-// a text wider than its button starts left of it.
-void DrawCentred(QPainter& painter, const QFontMetrics& metrics, const SkinButton& button,
-                 const QString& text, QRgb colour) {
-  if (text.isEmpty()) return;
-  const int x = button.x + (button.width - metrics.horizontalAdvance(text)) / 2;
-  const int y = button.y + (button.height - metrics.height()) / 2;
-  painter.setPen(QColor(colour));
-  painter.drawText(QPoint(x, y + metrics.ascent()), text);
-}
-
 void DrawLeft(QPainter& painter, const QFontMetrics& metrics, const SkinButton& button, const QString& text,
               QRgb colour) {
   if (text.isEmpty()) return;
@@ -122,6 +111,22 @@ QString StatusText(const PageView& view) {
   return QStringLiteral("配置完成，请点击鼠标第[") + number + QStringLiteral("]键运行驱动");
 }
 
+void DrawCentred(QPainter& painter, const QFontMetrics& metrics, const SkinButton& button,
+                 const QString& text, QRgb colour) {
+  if (text.isEmpty()) return;
+  // The divisions truncate toward zero, so a text wider than its button
+  // starts left of it.
+  const int x = button.x + (button.width - metrics.horizontalAdvance(text)) / 2;
+  const int y = button.y + (button.height - metrics.height()) / 2;
+  painter.setPen(QColor(colour));
+  painter.drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+QString FunctionName(const SkinLayout& layout, int32_t code) {
+  if (code < 0 || code >= kFunctionNameCount) return {};
+  return Utf8(layout.functionNames[static_cast<std::size_t>(code)]);
+}
+
 QString FunctionText(const SkinLayout& layout, const PageView& view, int32_t code) {
   if (code >= kFirstMacroCode) {
     // Only a macro in use has a name; a code past them (from an edited
@@ -130,8 +135,7 @@ QString FunctionText(const SkinLayout& layout, const PageView& view, int32_t cod
     if (index < view.macroNum && index < kMaxMacros) return view.macroNames[static_cast<std::size_t>(index)];
     return {};
   }
-  if (code < 0 || code >= kFunctionNameCount) return {};
-  return Utf8(layout.functionNames[static_cast<std::size_t>(code)]);
+  return FunctionName(layout, code);
 }
 
 void CopyButton(QPainter& painter, const QImage& source, const SkinButton& button) {

@@ -88,6 +88,9 @@ struct PageView {
 // off phase).
 QString StatusText(const PageView& view);
 
+// The skin's name of a function code, empty outside 0..54.
+QString FunctionName(const SkinLayout& layout, int32_t code);
+
 // The text of a function field for a function code: its function name, or
 // for macro codes the macro's name (empty for a code outside both tables).
 QString FunctionText(const SkinLayout& layout, const PageView& view, int32_t code);
@@ -115,6 +118,10 @@ class PageOverlay {
 // Copies button's area of source to the same place (no scaling); a null
 // source or an empty button draws nothing.
 void CopyButton(QPainter& painter, const QImage& source, const SkinButton& button);
+
+// text centred in button as its extent gives it; an empty text draws nothing.
+void DrawCentred(QPainter& painter, const QFontMetrics& metrics, const SkinButton& button,
+                 const QString& text, QRgb colour);
 
 // "宋体" 10 point. RegisterSkinFonts makes the name resolve to an installed
 // Song or Ming face where there is no face of that name.

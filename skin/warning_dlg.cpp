@@ -85,14 +85,9 @@ void WarningDlg::paintEvent(QPaintEvent*) {
   }
   const QFont font = SkinFont();
   painter.setFont(font);
-  painter.setPen(QColor(kWarningText));
   const QFontMetrics metrics(font, painter.device());
   for (const SkinButton& b : layout_.warningButtons) {
-    const QString text = QString::fromStdString(b.text);
-    if (text.isEmpty()) continue;
-    const int x = b.x + (b.width - metrics.horizontalAdvance(text)) / 2;
-    const int y = b.y + (b.height - metrics.height()) / 2;
-    painter.drawText(x, y + metrics.ascent(), text);
+    DrawCentred(painter, metrics, b, QString::fromStdString(b.text), kWarningText);
   }
 }
 
