@@ -8,13 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "config/mouse_config.h"
+
 namespace velmora {
 
 inline constexpr std::size_t kMacroNameUnits = 20;  // 40 bytes of UTF-16LE
 inline constexpr std::size_t kMacroNameMaxChars = kMacroNameUnits - 1;
 inline constexpr std::size_t kMacroEventSlots = 255;
 inline constexpr std::size_t kMacroMaxEvents = 254;  // slot 254 never becomes valid
-inline constexpr std::size_t kMacroTableSize = 12;
+// The table holds every macro a function code can name.
+inline constexpr std::size_t kMacroTableSize = kMaxMacros;
 
 // Byte offsets of the record as it is stored.
 inline constexpr std::size_t kNameOffset = 0;
