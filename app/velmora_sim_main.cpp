@@ -66,8 +66,12 @@ int main(int argc, char** argv) {
   using namespace velmora;
   QApplication app(argc, argv);
 
-  auto mouse = std::make_shared<SimulatedMouse>(SimulatedMouse::Options{
-      .inputReportLength = kSimInputLength, .featureReportLength = kSimFeatureLength});
+  // The reports go to standard output as they come; keeping them all as well
+  // would grow for as long as the program runs.
+  auto mouse =
+      std::make_shared<SimulatedMouse>(SimulatedMouse::Options{.inputReportLength = kSimInputLength,
+                                                               .featureReportLength = kSimFeatureLength,
+                                                               .logFeatureReports = false});
   // Standard output carries the report lines and nothing else (Qt's own
   // messages go to standard error).
   SimReportRelay relay(*mouse, stdout);

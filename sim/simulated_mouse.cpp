@@ -131,7 +131,7 @@ bool SimulatedMouse::SendFeature(std::span<const uint8_t> report) {
   {
     std::lock_guard lock(mutex_);
     if (unplugged_) return false;
-    featureLog_.emplace_back(report.begin(), report.end());
+    if (options_.logFeatureReports) featureLog_.emplace_back(report.begin(), report.end());
     observer = observer_;
     // Like the mouse's HID stack, a report of the wrong id or length is
     // refused as a whole.

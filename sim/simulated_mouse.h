@@ -42,6 +42,9 @@ class SimulatedMouse : public MouseDevice {
     std::size_t featureReportLength = 9;
     bool readable = true;  // the read collection could be opened
     bool writable = true;  // the write collection could be opened
+    // Keeps every feature report for featureReports(); a long run that only
+    // watches them through the observer turns it off.
+    bool logFeatureReports = true;
   };
 
   // Sees every feature report sent to the mouse, as bytes, after the mouse
