@@ -15,4 +15,5 @@ if(NOT VELMORA_CORE_ONLY)
     SOURCES platform_bindings_test.cpp LIBS velmora_platform)
 endif()
 
+velmora_add_test(log_test LABEL unit SOURCES log_test.cpp LIBS velmora_log)
 velmora_add_test(termination_signals_test LABEL unit SOURCES termination_signals_test.cpp LIBS velmora_signals)
