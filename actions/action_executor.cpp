@@ -58,17 +58,27 @@ void ActionExecutor::Start() {
 void ActionExecutor::Stop() {
   if (!thread_.joinable()) return;
   stopping_.store(true);
-  s_.flags.executorWake.fetch_add(1);
-  s_.flags.executorWake.notify_all();
-  { std::lock_guard lock(pauseMutex_); }
-  pauseWake_.notify_all();
+  s_.flags.executorWake.Notify();
   thread_.join();
 }
 
 bool ActionExecutor::Pause(std::chrono::milliseconds duration) {
-  if (duration.count() <= 0) return !stopping_.load();
-  std::unique_lock lock(pauseMutex_);
-  return !pauseWake_.wait_for(lock, duration, [&] { return stopping_.load(); });
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  for (;;) {
+    const uint32_t seen = s_.flags.executorWake.value();
+    if (stopping_.load()) return false;
+    if (!s_.flags.executorWake.WaitUntil(seen, deadline)) return true;
+  }
+}
+
+bool ActionExecutor::WaitForMacroEvent(std::chrono::steady_clock::time_point due) {
+  for (;;) {
+    // Read before the flags are looked at: a stop request or Stop that comes
+    // after the look moves the counter, and the wait returns at once.
+    const uint32_t seen = s_.flags.executorWake.value();
+    if (stopping_.load() || s_.flags.stopRequest.load()) return false;
+    if (!s_.flags.executorWake.WaitUntil(seen, due)) return true;
+  }
 }
 
 void ActionExecutor::Run() {
@@ -77,7 +87,7 @@ void ActionExecutor::Run() {
     // Read before looking at stopping_ and pendingEvent: a stop or a press
     // that comes after the look changes it, and the wait below then returns
     // at once.
-    const uint32_t seen = flags.executorWake.load();
+    const uint32_t seen = flags.executorWake.value();
     if (stopping_.load()) return;
     if (flags.pendingEvent.load()) {
       Perform(flags.lastSignal.load());
@@ -88,7 +98,7 @@ void ActionExecutor::Run() {
       pressesHandled_.fetch_add(1);
       continue;
     }
-    flags.executorWake.wait(seen);
+    flags.executorWake.Wait(seen);
     wakeups_.fetch_add(1, std::memory_order_relaxed);
   }
 }
@@ -124,7 +134,7 @@ void ActionExecutor::PerformButton(int32_t code, int32_t dpiAction) {
   // program or a lock that fails is not something the user is told about.
   switch (PcActionOf(code)) {
     case PcAction::kLedToggle: ToggleLed(); break;
-    case PcAction::kMute: s_.input.KeyEvent(kVkVolumeMute, 0, 0); break;  // no key-up by design
+    case PcAction::kMute: Mute(); break;
     case PcAction::kCopy: Shortcut(kVkControl, kVkKeyC, true); break;
     case PcAction::kPaste: Shortcut(kVkControl, kVkKeyV, true); break;
     case PcAction::kSelectAll: Shortcut(kVkControl, kVkKeyA, true); break;
@@ -181,6 +191,14 @@ void ActionExecutor::ToggleLed() {
   s_.store.SaveLedStatus(s_.store.configFile(), slot, led);
 }
 
+void ActionExecutor::Mute() {
+  // A key-down alone leaves the key held on X, and a desktop's passive grab
+  // on the media key then keeps the whole keyboard grabbed: the key goes up
+  // again at once.
+  s_.input.KeyEvent(kVkVolumeMute, 0, 0);
+  s_.input.KeyEvent(kVkVolumeMute, 0, kKeyEventKeyUp);
+}
+
 void ActionExecutor::Shortcut(uint8_t modifier, uint8_t key, bool pauseBetween) {
   const uint8_t scan = VirtualKeyToScanCode(key);
   s_.input.KeyEvent(modifier, 0, 0);
@@ -202,7 +220,7 @@ void ActionExecutor::PlayMacro(int index) {
     macroMode = s_.config.state.config.macroMode;
   }
   MacroPlayer player(
-      s_.input, [this](std::chrono::milliseconds wait) { return Pause(wait); },
+      s_.input, [this](std::chrono::steady_clock::time_point due) { return WaitForMacroEvent(due); },
       [this] { return s_.flags.stopRequest.load() || stopping_.load(); });
   player.Play(*record, Repetitions(*record, macroMode));
 }

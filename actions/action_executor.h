@@ -8,7 +8,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -77,18 +76,22 @@ class ActionExecutor {
   void PerformButton(int32_t code, int32_t dpiAction);
   void ChangeResolution(int32_t dpiAction);
   void ToggleLed();
+  // The volume mute key, pressed and released.
+  void Mute();
   void Shortcut(uint8_t modifier, uint8_t key, bool pauseBetween);
   void PlayMacro(int index);
   void NextSlotFunction();
   // Waits duration, or less when the executor stops; false then.
   bool Pause(std::chrono::milliseconds duration);
+  // Waits until a macro event's due time; false, at once, when a stop is
+  // requested or the executor stops.
+  bool WaitForMacroEvent(std::chrono::steady_clock::time_point due);
 
   Services s_;
+  // Set by Stop (any thread), read by the executor's thread.
   std::atomic<bool> stopping_{false};
   std::atomic<uint64_t> wakeups_{0};
   std::atomic<uint64_t> pressesHandled_{0};
-  std::mutex pauseMutex_;
-  std::condition_variable pauseWake_;
   std::thread thread_;
 };
 

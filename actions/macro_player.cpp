@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actions/virtual_keys.h"
+#include "device/handover.h"
 
 namespace velmora {
 namespace {
@@ -18,7 +19,7 @@ uint8_t HeldCode(uint8_t key) {
 }  // namespace
 
 uint32_t Repetitions(const MacroRecord& record, int32_t macroMode) {
-  return macroMode != 0 ? kRepeatUntilStopped : PlayCount(record);
+  return macroMode == kMacroModeHold ? kRepeatUntilStopped : PlayCount(record);
 }
 
 bool IsExtendedKey(uint8_t virtualKey) {
@@ -37,9 +38,9 @@ uint8_t MacroScanCode(uint8_t virtualKey) {
   }
 }
 
-MacroPlayer::MacroPlayer(InputSink& sink, std::function<bool(std::chrono::milliseconds)> pause,
+MacroPlayer::MacroPlayer(InputSink& sink, std::function<bool(Clock::time_point)> waitUntil,
                          std::function<bool()> stopRequested)
-    : sink_(sink), pause_(std::move(pause)), stopRequested_(std::move(stopRequested)) {}
+    : sink_(sink), waitUntil_(std::move(waitUntil)), stopRequested_(std::move(stopRequested)) {}
 
 void MacroPlayer::Send(uint8_t key, bool press) {
   if (key >= kFirstMouseButtonKey) {
@@ -69,23 +70,23 @@ MacroPlayer::Outcome MacroPlayer::Play(const MacroRecord& record, uint32_t repet
   held_.clear();
   // eventCount is a byte and the record has 255 slots: it never reaches past them.
   const std::size_t events = std::min<std::size_t>(record.eventCount, kMacroEventSlots);
-  for (uint32_t repetition = 0; repetition < repetitions; ++repetition) {
+  Outcome outcome = Outcome::kFinished;
+  Clock::time_point due = Clock::now();
+  for (uint32_t repetition = 0; repetition < repetitions && outcome == Outcome::kFinished; ++repetition) {
     for (std::size_t k = 0; k < events; ++k) {
       const MacroEvent& event = record.events[k];
       if (event.action == kActionPress) Send(event.key, true);
       if (event.action == kActionRelease) Send(event.key, false);
-      const bool running = pause_(std::chrono::milliseconds(record.delayAfter[k]));
-      if (!running || stopRequested_()) {
-        ReleaseHeld();
-        return Outcome::kStopped;
+      due += std::chrono::milliseconds(record.delayAfter[k]);
+      if (!waitUntil_(due) || stopRequested_()) {
+        outcome = Outcome::kStopped;
+        break;
       }
     }
-    if (stopRequested_()) {
-      ReleaseHeld();
-      return Outcome::kStopped;
-    }
+    if (outcome == Outcome::kFinished && stopRequested_()) outcome = Outcome::kStopped;
   }
-  return Outcome::kFinished;
+  ReleaseHeld();
+  return outcome;
 }
 
 }  // namespace velmora

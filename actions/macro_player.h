@@ -1,7 +1,8 @@
 // Plays a macro record as synthetic key and mouse-button events, with the
-// record's waits, until it ends or a stop is asked for. Whatever the macro
-// pressed and had not released when it is stopped is released then, so that
-// a stopped macro never leaves a modifier or a button held down.
+// record's waits, until it ends or a stop is asked for. Whatever the playback
+// pressed and has not released when it ends, for whatever reason, is released
+// then: on X a key or button the synthetic device holds stays down until that
+// device releases it, whatever the user does on the real keyboard.
 #pragma once
 
 #include <chrono>
@@ -14,8 +15,8 @@
 
 namespace velmora {
 
-// The number of plays: 100000 in a non-zero macro mode (the release or a
-// further press ends it), otherwise the record's own count (PlayCount).
+// The number of plays: 100000 in macro mode 1 (the release ends it),
+// otherwise the record's own count (PlayCount).
 inline constexpr uint32_t kRepeatUntilStopped = 100000;
 uint32_t Repetitions(const MacroRecord& record, int32_t macroMode);
 
@@ -31,17 +32,21 @@ uint8_t MacroScanCode(uint8_t virtualKey);
 class MacroPlayer {
  public:
   enum class Outcome { kFinished, kStopped };
+  using Clock = std::chrono::steady_clock;
 
-  // pause(ms) waits and returns false when the executor itself is stopping;
-  // stopRequested() is asked after every event and every repetition. Both are
-  // called on the playing thread.
-  MacroPlayer(InputSink& sink, std::function<bool(std::chrono::milliseconds)> pause,
+  // waitUntil(due) waits until the steady clock reaches due and returns
+  // false, as soon as it can, when a stop is asked for or the executor is
+  // stopping; stopRequested() is asked after every event and every
+  // repetition. Both are called on the playing thread.
+  MacroPlayer(InputSink& sink, std::function<bool(Clock::time_point)> waitUntil,
               std::function<bool()> stopRequested);
 
-  // Plays record repetitions times. On a stop (or the executor stopping)
-  // releases, in reverse order of pressing, the keys and buttons this
-  // playback pressed and has not released, and returns kStopped. A macro that
-  // ends by itself is left as it is.
+  // Plays record repetitions times on one timeline: each event is due at the
+  // previous event's due time plus that event's wait, so a wait that ends
+  // late shortens the next one and lateness never adds up. At the end, on a
+  // stop as when it finishes, releases in reverse order of pressing the keys
+  // and buttons this playback pressed and has not released. kStopped when a
+  // stop (or the executor stopping) ended it early.
   Outcome Play(const MacroRecord& record, uint32_t repetitions);
 
  private:
@@ -49,7 +54,7 @@ class MacroPlayer {
   void ReleaseHeld();
 
   InputSink& sink_;
-  std::function<bool(std::chrono::milliseconds)> pause_;
+  std::function<bool(Clock::time_point)> waitUntil_;
   std::function<bool()> stopRequested_;
   // Key codes (mouse buttons folded to 240..242) currently held, in order.
   std::vector<uint8_t> held_;

@@ -1,6 +1,8 @@
 #include "config/config_store.h"
 
 #include "config/decimal.h"
+#include "device/handover.h"
+#include "platform/log.h"
 
 namespace velmora {
 namespace {
@@ -47,6 +49,14 @@ MouseConfig ReadSlotRecord(const ini::Document& doc, std::string_view section) {
   }
   config.wheelStatus = number("WHEEL_STATUS", kShortValue);
   config.macroMode = number("MACRO_MODE2", kShortValue);
+  if (config.macroMode != kMacroModeCount && config.macroMode != kMacroModeHold) {
+    // The window only ever writes 0 or 1. Any other value came from an edit
+    // or a damaged file; taken as it is, it would repeat a macro with no
+    // press or release able to stop it.
+    LogWarning(LogCategory::Config, "MACRO_MODE2=" + std::to_string(config.macroMode) + " in [" +
+                                        std::string(section) + "] is no macro mode; read as 0");
+    config.macroMode = kMacroModeCount;
+  }
   config.dpiLevel = number("DPI_LEVEL", kShortValue);
   for (int level = 0; level < kDpiLevels; ++level) {
     const auto i = static_cast<std::size_t>(level);

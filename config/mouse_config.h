@@ -38,7 +38,7 @@ struct MouseConfig {
   // buttonCodes[n - 1] is the function code of button n (key Kn).
   std::array<int32_t, kButtonKeys> buttonCodes{};
   int32_t wheelStatus = 0;
-  int32_t macroMode = 0;
+  int32_t macroMode = 0;  // kMacroModeCount or kMacroModeHold (device/handover.h)
   // 0..3 in a sound configuration; an edited file may hold anything, so every
   // use goes through LevelIndex().
   int32_t dpiLevel = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/log.h"
+
 namespace velmora {
 namespace {
 
@@ -27,7 +29,15 @@ ReportEffect HandleInputReport(std::span<const uint8_t> report, int32_t macroMod
     return ReportEffect::kDriverResumed;
   }
 
-  // While the driver runs the report id is not looked at: only byte 1 counts.
+  // A hidraw node carries every report of the mouse's interface, its pointer
+  // reports (id 1) among them: read by byte 1 alone, pointer motion would
+  // pass for a release and stop a macro.
+  if (reportId != kReportIdSignal) {
+    if (LogEnabled(LogCategory::Device, LogLevel::Debug)) {
+      LogDebug(LogCategory::Device, "ignored input report " + HexBytes(report));
+    }
+    return ReportEffect::kNone;
+  }
   if (signal > kSignalPressBase) {
     if (!flags.pendingEvent.load()) {
       // A stop request left from a release after an earlier action ended
@@ -38,13 +48,15 @@ ReportEffect HandleInputReport(std::span<const uint8_t> report, int32_t macroMod
       flags.pendingEvent.store(true);  // after lastSignal: the executor reads it once it sees this
       return ReportEffect::kPress;
     }
-    if (macroMode == 0) {
+    // Only a macro that repeats while its button is held ignores further
+    // presses; in every other mode one of them must be able to stop it.
+    if (macroMode != kMacroModeHold) {
       flags.stopRequest.store(true);
       return ReportEffect::kStopRequest;
     }
     return ReportEffect::kNone;
   }
-  if (signal == kSignalRelease && (macroMode & 1) != 0) {
+  if (signal == kSignalRelease && macroMode == kMacroModeHold) {
     flags.stopRequest.store(true);
     return ReportEffect::kStopRequest;
   }
@@ -103,10 +115,7 @@ void InputListener::Run() {
       case ReadResult::kReport:
         switch (HandleInputReport(report, macroMode_ ? macroMode_() : 0, flags_)) {
           case ReportEffect::kPress:
-          case ReportEffect::kStopRequest:
-            flags_.executorWake.fetch_add(1);
-            flags_.executorWake.notify_all();
-            break;
+          case ReportEffect::kStopRequest: flags_.executorWake.Notify(); break;
           case ReportEffect::kDriverResumed: notifier_.Invalidate(); break;
           case ReportEffect::kNone: break;
         }

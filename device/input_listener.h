@@ -27,10 +27,12 @@ enum class ReportEffect {
   kDriverResumed,  // the first release after apply: the driver runs again
 };
 
-// What one input report does to the hand-over values, given the macro mode:
+// What one input report does to the hand-over values, given the macro mode.
+// Only button reports (id 6) count; every other report is ignored.
 // - driver running: a press (byte 1 above 0xF0) is handed over when nothing
-//   is pending, else it asks a running macro to stop in macro mode 0 and is
-//   dropped otherwise; a release (0) asks for a stop when macroMode is odd;
+//   is pending, else it asks a running macro to stop, unless macroMode is
+//   kMacroModeHold, where it is dropped; a release (0) asks for a stop in
+//   kMacroModeHold only;
 // - driver not running: only 06 00 counts; it sets the driver running and
 //   clears the prompt flags.
 // Called on the listener's thread.

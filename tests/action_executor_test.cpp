@@ -155,7 +155,7 @@ TEST(ActionExecutor, KeyFunctionsSendTheirExactEvents) {
     int32_t code;
     std::vector<InputEvent> events;
   } cases[] = {
-      {26, {InputEvent::Key(0xAD, 0, 0)}},
+      {26, {InputEvent::Key(0xAD, 0, 0), InputEvent::Key(0xAD, 0, kUp)}},
       {31,
        {InputEvent::Key(0x11, 0, 0), InputEvent::Key(0x43, 0x2E, 0), InputEvent::Key(0x43, 0x2E, kUp),
         InputEvent::Key(0x11, 0, kUp)}},
@@ -191,7 +191,7 @@ TEST(ActionExecutor, EveryPressHandedOverIsPerformedOnce) {
   constexpr int kPresses = 500;
   for (int i = 0; i < kPresses; ++i) ASSERT_TRUE(rig.Click(2)) << "press " << i;
   EXPECT_EQ(rig.executor.pressesHandled(), static_cast<uint64_t>(kPresses));
-  EXPECT_EQ(rig.input.count(), static_cast<std::size_t>(kPresses));
+  EXPECT_EQ(rig.input.count(), 2 * static_cast<std::size_t>(kPresses));  // mute down and up
 }
 
 TEST(ActionExecutor, DesktopFunctionsGoToTheShellAndUnusedCodesDoNothing) {
@@ -207,7 +207,8 @@ TEST(ActionExecutor, DesktopFunctionsGoToTheShellAndUnusedCodesDoNothing) {
     rig.shared.state.config.buttonCodes[5] = 26;
   }
   ASSERT_TRUE(rig.Click(6));
-  EXPECT_EQ(rig.input.events(), std::vector<InputEvent>{InputEvent::Key(0xAD, 0, 0)});
+  EXPECT_EQ(rig.input.events(),
+            (std::vector<InputEvent>{InputEvent::Key(0xAD, 0, 0), InputEvent::Key(0xAD, 0, kUp)}));
   EXPECT_EQ(rig.shell.calls(), expected);
   EXPECT_EQ(rig.Reports(), 0u);
 }
@@ -346,7 +347,7 @@ TEST(MacroPlayer, SendsExtendedKeysSpecialScanCodesAndMouseButtons) {
 
   RecordingInputSink sink;
   MacroPlayer player(
-      sink, [](milliseconds) { return true; }, [] { return false; });
+      sink, [](MacroPlayer::Clock::time_point) { return true; }, [] { return false; });
   EXPECT_EQ(player.Play(record, 1), MacroPlayer::Outcome::kFinished);
   const std::vector<InputEvent> expected = {
       InputEvent::Key(0x2C, 0x37, kExt),
@@ -372,13 +373,48 @@ TEST(MacroPlayer, RepetitionsFollowTheModes) {
   EXPECT_EQ(Repetitions(TypeA(1, 3), 0), 3u);
   EXPECT_EQ(Repetitions(TypeA(1, 0), 0), 0u);
   EXPECT_EQ(Repetitions(TypeA(0, 0), 1), kRepeatUntilStopped);
-  EXPECT_EQ(Repetitions(TypeA(1, 3), 2), kRepeatUntilStopped);  // any non-zero mode repeats
 
   RecordingInputSink sink;
   MacroPlayer player(
-      sink, [](milliseconds) { return true; }, [] { return false; });
+      sink, [](MacroPlayer::Clock::time_point) { return true; }, [] { return false; });
   player.Play(TypeA(1, 0), Repetitions(TypeA(1, 0), 0));
   EXPECT_EQ(sink.count(), 0u);
+}
+
+// MACRO_MODE2 as config.ini holds it decides how often a macro plays and
+// what stops it. Only 0 and 1 are modes: any other stored value reads as 0,
+// so that a further press still stops the macro.
+TEST(MacroMode, TheStoredModeGivesTheRepetitionsAndWhatStopsTheMacro) {
+  const struct {
+    const char* stored;
+    int32_t mode;
+    uint32_t repetitions;  // of a record set to play 3 times
+    bool pressStops, releaseStops;
+  } cases[] = {
+      {"0", 0, 3, true, false},  {"1", 1, kRepeatUntilStopped, false, true},
+      {"2", 0, 3, true, false},  {"3", 0, 3, true, false},
+      {"-1", 0, 3, true, false}, {"255", 0, 3, true, false},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    const auto file = dir / "config.ini";
+    testing::WriteFile(file, std::string("[Config1]\r\nK1=1\r\nMACRO_MODE2=") + c.stored + "\r\n");
+    SharedConfig shared;
+    ConfigStore store(file, shared);
+    store.Load(file, 1, false);
+    const int32_t mode = shared.Snapshot().config.macroMode;
+    EXPECT_EQ(mode, c.mode) << c.stored;
+    EXPECT_EQ(Repetitions(TypeA(1, 3), mode), c.repetitions) << c.stored;
+
+    RuntimeFlags pressed;
+    pressed.pendingEvent = true;  // a macro runs
+    HandleInputReport(Bytes{kReportIdSignal, 0xF2}, mode, pressed);
+    EXPECT_EQ(pressed.stopRequest.load(), c.pressStops) << c.stored;
+    RuntimeFlags released;
+    released.pendingEvent = true;
+    HandleInputReport(Bytes{kReportIdSignal, kSignalRelease}, mode, released);
+    EXPECT_EQ(released.stopRequest.load(), c.releaseStops) << c.stored;
+  }
 }
 
 TEST(MacroPlayer, AStopReleasesExactlyWhatThePlaybackStillHolds) {
@@ -394,7 +430,7 @@ TEST(MacroPlayer, AStopReleasesExactlyWhatThePlaybackStillHolds) {
 
   RecordingInputSink sink;
   MacroPlayer player(
-      sink, [](milliseconds) { return true; }, [&] { return sink.count() >= 4; });
+      sink, [](MacroPlayer::Clock::time_point) { return true; }, [&] { return sink.count() >= 4; });
   EXPECT_EQ(player.Play(record, 1), MacroPlayer::Outcome::kStopped);
   const std::vector<InputEvent> expected = {
       InputEvent::Key(0x11, 0x1D, 0),
@@ -406,14 +442,91 @@ TEST(MacroPlayer, AStopReleasesExactlyWhatThePlaybackStillHolds) {
       InputEvent::Key(0x11, 0x1D, kUp),
   };
   EXPECT_EQ(sink.events(), expected);
+}
 
-  // A macro that ends by itself is left as it is, even with keys down.
-  RecordingInputSink untouched;
-  MacroPlayer finishing(
-      untouched, [](milliseconds) { return true; }, [] { return false; });
-  record.eventCount = 2;
-  EXPECT_EQ(finishing.Play(record, 1), MacroPlayer::Outcome::kFinished);
-  EXPECT_EQ(untouched.count(), 2u);
+// A macro that ends by itself with keys and buttons down (recorded so, or
+// cut short in the editor) leaves none of them held either: on X nothing but
+// the synthetic device itself could release them.
+TEST(MacroPlayer, AMacroThatEndsByItselfReleasesWhatItStillHolds) {
+  MacroRecord record;
+  record.eventCount = 3;
+  record.events[0] = {0xA2, kActionPress};  // left Ctrl
+  record.events[1] = {kKeyRightButton, kActionPress};
+  record.events[2] = {0x41, kActionPress};
+  RecordingInputSink sink;
+  MacroPlayer player(
+      sink, [](MacroPlayer::Clock::time_point) { return true; }, [] { return false; });
+  EXPECT_EQ(player.Play(record, 1), MacroPlayer::Outcome::kFinished);
+  const std::vector<InputEvent> expected = {
+      InputEvent::Key(0xA2, 0x1D, 0),
+      InputEvent::Button(MouseButtonEvent::kRightDown),
+      InputEvent::Key(0x41, 0x1E, 0),
+      InputEvent::Key(0x41, 0x1E, kUp),
+      InputEvent::Button(MouseButtonEvent::kRightUp),
+      InputEvent::Key(0xA2, 0x1D, kUp),
+  };
+  EXPECT_EQ(sink.events(), expected);
+}
+
+// Every event is due at the previous event's due time plus its wait, on one
+// timeline from the start: a wait that ends late (here each by 3 ms) moves
+// no later due time.
+TEST(MacroPlayer, EventsAreDueOnOneTimelineWhateverTheLatenessOfEachWait) {
+  MacroRecord record = TypeA(1, 3);
+  record.delayAfter[0] = 10;
+  record.delayAfter[1] = 25;
+  RecordingInputSink sink;
+  std::vector<MacroPlayer::Clock::time_point> dues;
+  MacroPlayer player(
+      sink,
+      [&](MacroPlayer::Clock::time_point due) {
+        dues.push_back(due);
+        std::this_thread::sleep_until(due + milliseconds(3));
+        return true;
+      },
+      [] { return false; });
+  ASSERT_EQ(player.Play(record, 3), MacroPlayer::Outcome::kFinished);
+  ASSERT_EQ(dues.size(), 6u);
+  const milliseconds expected[] = {milliseconds(10), milliseconds(35), milliseconds(45),
+                                   milliseconds(70), milliseconds(80), milliseconds(105)};
+  for (std::size_t k = 1; k < dues.size(); ++k) {
+    EXPECT_EQ(dues[k] - dues[0], expected[k] - expected[0]) << "event " << k;
+  }
+}
+
+// A stop asked for during a long wait ends the macro at once, not when the
+// wait is over; what the macro held goes up.
+TEST(ActionExecutor, AStopEndsTheCurrentWaitAtOnce) {
+  MacroRecord record = TypeA(0, 0);
+  record.delayAfter[0] = 60000;  // A stays down for a minute
+  Running rig(Buttons(41));
+  SetMacros(rig, {record});
+  ASSERT_TRUE(rig.mouse->Press(2));
+  ASSERT_TRUE(WaitUntil([&] { return rig.input.count() == 1; }));
+  ASSERT_TRUE(rig.mouse->Press(2));  // mode 0: a further press stops it
+  ASSERT_TRUE(WaitUntil([&] { return rig.executor.pressesHandled() == 1; })) << "still waiting";
+  EXPECT_EQ(rig.input.events(),
+            (std::vector<InputEvent>{InputEvent::Key(0x41, 0x1E, 0), InputEvent::Key(0x41, 0x1E, kUp)}));
+}
+
+// Stopping the executor (the program ending) ends a macro in its wait too and
+// leaves nothing held.
+TEST(ActionExecutor, StoppingTheExecutorEndsAMacroAndReleasesWhatItHeld) {
+  MacroRecord record;
+  record.eventCount = 3;
+  record.events[0] = {0xA0, kActionPress};
+  record.events[1] = {kKeyMiddleButton, kActionPress};
+  record.events[2] = {0xA0, kActionRelease};
+  record.delayAfter[1] = 60000;
+  Running rig(Buttons(41));
+  SetMacros(rig, {record});
+  ASSERT_TRUE(rig.mouse->Press(2));
+  ASSERT_TRUE(WaitUntil([&] { return rig.input.count() == 2; }));
+  rig.executor.Stop();
+  EXPECT_EQ(rig.input.events(),
+            (std::vector<InputEvent>{
+                InputEvent::Key(0xA0, 0x2A, 0), InputEvent::Button(MouseButtonEvent::kMiddleDown),
+                InputEvent::Button(MouseButtonEvent::kMiddleUp), InputEvent::Key(0xA0, 0x2A, kUp)}));
 }
 
 }  // namespace

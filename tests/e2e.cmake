@@ -11,6 +11,6 @@ velmora_add_test(sim_report_relay_test LABEL gui SOURCES sim_report_relay_test.c
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VELMORA_E2E_X11 REQUIRED IMPORTED_TARGET x11 xtst)
 velmora_add_test(e2e_sim_test LABEL e2e SOURCES e2e_sim_test.cpp qt_test_main.cpp
-  LIBS velmora_test_support velmora_skin_layout Qt6::Widgets Qt6::DBus Qt6::Test PkgConfig::VELMORA_E2E_X11)
+  LIBS velmora_test_support velmora_skin_layout velmora_macros Qt6::Widgets Qt6::DBus Qt6::Test PkgConfig::VELMORA_E2E_X11)
 target_compile_definitions(e2e_sim_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}")
 add_dependencies(e2e_sim_test velmora-sim)

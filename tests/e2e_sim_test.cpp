@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "config/ini_file.h"
+#include "macros/macro_store.h"
 #include "skin/dpi_controls.h"
 #include "skin/page_painter.h"
 #include "skin/skin_layout.h"
@@ -77,6 +79,9 @@ class SimRun {
     if (!process_.waitForFinished(10000)) process_.kill();
     process_.waitForFinished(5000);
   }
+
+  // The program's folder: config.ini and Macro.dat may be changed before Start.
+  fs::path folder() const { return app_.path() / "velmora"; }
 
   // Starts the program on an Xvfb server of its own (tools/with-xvfb, which
   // lets Xvfb choose a free display, so parallel tests never share one).
@@ -388,6 +393,52 @@ TEST_F(VelmoraSimDesktop, AMacroRecordedFromTheKeyboardPlaysWithTheButtonItWasGi
   EXPECT_EQ(user->NextInput(std::chrono::milliseconds(300)), std::nullopt) << "played more than once";
   sim.Send("release 4");
   CloseInOrder();
+}
+
+// A config.ini edited by hand to MACRO_MODE2=2, which the window never
+// writes: a macro that repeats is still stopped by the next press, as in
+// mode 0, instead of typing on with nothing able to stop it.
+TEST(VelmoraSim, AStoredMacroModeOfTwoLeavesAMacroStoppableByTheNextPress) {
+  SimRun sim;
+  {
+    auto config = ini::Document::Load(sim.folder() / "config.ini");
+    config.Write("Init", "CurConfig", "1");
+    config.Write("Config1", "K4", "41");  // macro 1 on button 4
+    config.Write("Config1", "MACRO_MODE2", "2");
+    ASSERT_TRUE(config.Save(sim.folder() / "config.ini"));
+    MacroTable table;
+    MacroRecord& typeA = table.records[0];
+    SetMacroName(typeA, u"aaaa");
+    typeA.repeatMode = 1;
+    typeA.repeatCount = 1000;  // 40 s
+    typeA.eventCount = 2;
+    typeA.events[0] = {0x41, kActionPress};
+    typeA.events[1] = {0x41, kActionRelease};
+    typeA.delayAfter[0] = 20;
+    typeA.delayAfter[1] = 20;
+    table.macroNum = 1;
+    ini::Document macros;
+    WriteMacroDocument(macros, table);
+    ASSERT_TRUE(macros.Save(sim.folder() / "Macro.dat"));
+  }
+  ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
+  const std::vector<std::string> applied = sim.NextCommands(8);
+  ASSERT_EQ(applied.size(), 8u) << sim.errors().toStdString();
+  EXPECT_EQ(applied[3], "07 10 05 1F");  // button 4 reported to the driver
+  testing::XClient user(sim.display().toLocal8Bit().constData());
+  ASSERT_TRUE(user.ok());
+  user.OpenFocusWindow();
+
+  sim.Send("release 4");  // the click the driver asks for after the apply
+  sim.Send("press 4");
+  ASSERT_GE(user.KeyPressesWithin(std::chrono::milliseconds(400)), 3) << "the macro did not play";
+  sim.Send("press 4");
+  user.KeyPressesWithin(std::chrono::milliseconds(300));  // what was on its way
+  EXPECT_EQ(user.KeyPressesWithin(std::chrono::milliseconds(500)), 0) << "the macro went on after the press";
+  sim.Send("release 4");
+  user.Close();
+  sim.Send("close");
+  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
 }
 
 }  // namespace

@@ -54,7 +54,13 @@ TEST(HandleInputReport, TurnsSignalsIntoHandOverValues) {
        1,
        ReportEffect::kStopRequest,
        {true, true, true, 0xF3}},
-      {"release, mode 3 (odd)", {}, {6, 0x00}, 3, ReportEffect::kStopRequest, {true, false, true, 0}},
+      {"release, mode 3: only mode 1 stops at the release", {}, {6, 0x00}, 3, ReportEffect::kNone, {}},
+      {"press while pending, mode 2: a press still stops",
+       {true, true, false, 0xF3},
+       {6, 0xF1},
+       2,
+       ReportEffect::kStopRequest,
+       {true, true, true, 0xF3}},
       {"release, mode 0",
        {true, true, false, 0xF3},
        {6, 0x00},
@@ -64,7 +70,21 @@ TEST(HandleInputReport, TurnsSignalsIntoHandOverValues) {
       {"release, mode 2 (even)", {}, {6, 0x00}, 2, ReportEffect::kNone, {}},
       {"signal 0xF0 is no press", {}, {6, 0xF0}, 0, ReportEffect::kNone, {}},
       {"other signal", {}, {6, 0x42}, 0, ReportEffect::kNone, {}},
-      {"id not looked at while running", {}, {5, 0xF2}, 0, ReportEffect::kPress, {true, true, false, 0xF2}},
+      // A pointer report (id 1) whose byte 1 is 0 is no release, nor is any
+      // report of another id a press.
+      {"pointer report, mode 1",
+       {true, true, false, 0xF3},
+       {1, 0x00, 0x05, 0xFE},
+       1,
+       ReportEffect::kNone,
+       {true, true, false, 0xF3}},
+      {"pointer report, nothing pending", {}, {1, 0xF2}, 0, ReportEffect::kNone, {}},
+      {"other id while pending, mode 0",
+       {true, true, false, 0xF3},
+       {5, 0xF2},
+       0,
+       ReportEffect::kNone,
+       {true, true, false, 0xF3}},
       {"above 0xF6 still a press", {}, {6, 0xFA}, 0, ReportEffect::kPress, {true, true, false, 0xFA}},
       {"new press drops a stale stop request",
        {true, false, true, 0},
@@ -111,11 +131,11 @@ TEST(InputListener, WaitsForTheMouseThenHandsOverItsPresses) {
   ASSERT_TRUE(WaitUntil([&] { return rig.flags.pendingEvent.load(); }));
   EXPECT_EQ(rig.flags.lastSignal, 0xF4);
 
-  const uint32_t wake = rig.flags.executorWake.load();
+  const uint32_t wake = rig.flags.executorWake.value();
   mouse.SendInputReport(Bytes{6, 0xF1});  // a further press in macro mode 0
   ASSERT_TRUE(WaitUntil([&] { return rig.flags.stopRequest.load(); }));
   EXPECT_EQ(rig.flags.lastSignal, 0xF4);
-  EXPECT_NE(rig.flags.executorWake.load(), wake);  // the executor is woken for it
+  EXPECT_NE(rig.flags.executorWake.value(), wake);  // the executor is woken for it
   rig.listener.Stop();
 }
 

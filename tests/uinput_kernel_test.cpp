@@ -131,7 +131,7 @@ TEST_F(UinputKernelTest, AMacroPlaysItsKeysAndButtonsAsTheirCodes) {
   record.eventCount = static_cast<uint8_t>(events.size());
   for (std::size_t i = 0; i < events.size(); ++i) record.events[i] = {events[i].first, events[i].second};
   MacroPlayer player(
-      *sink_, [](std::chrono::milliseconds) { return true; }, [] { return false; });
+      *sink_, [](MacroPlayer::Clock::time_point) { return true; }, [] { return false; });
   EXPECT_EQ(player.Play(record, 1), MacroPlayer::Outcome::kFinished);
 
   const std::vector<KeyEventSeen> expected = {
