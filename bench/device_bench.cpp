@@ -11,10 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "actions/action_executor.h"
-#include "config/apply.h"
-#include "device/input_listener.h"
-#include "sim/simulated_mouse.h"
+#include "bench/bench_driver.h"
 
 namespace velmora {
 namespace {
@@ -40,68 +37,9 @@ class TimingSink : public InputSink {
   std::atomic<Clock::rep> last_{0};
 };
 
-class NoShell : public ShellLauncher {
- public:
-  void OpenComputerFolder() override {}
-  void LockSession() override {}
-  void StartCalculator() override {}
-  void StartTerminal() override {}
-};
-
-class NoPointerSpeed : public PointerSpeed {
- public:
-  std::optional<int> Read() override { return std::nullopt; }
-  bool Set(int) override { return false; }
-};
-
-class NoWindow : public WindowNotifier {
- public:
-  void Invalidate() override {}
-  void StartStatusBlinker() override {}
-  void DeviceRemoved() override {}
-};
-
-// The driver's worker side on the simulated mouse, with button 2 on mute
-// (one key event per press) and the hand-over done.
-struct Driver {
-  Driver() {
-    std::filesystem::create_directories(dir);
-    auto device = std::make_unique<SimulatedMouse>();
-    mouse = device.get();
-    link.Attach(std::move(device), "/dev/hidraw-bench");
-    {
-      std::lock_guard lock(shared.mutex);
-      SetDefaultConfiguration(shared.state.config);
-      shared.state.config.buttonCodes[1] = kCodeMute;
-      shared.state.currentSlot = 1;
-    }
-    listener.Start();
-    executor.Start();
-    applier.Apply();
-    mouse->Press(MouseButtonIndex(flags.buttonToClick.load()));
-    mouse->Release(MouseButtonIndex(flags.buttonToClick.load()));
-    while (!flags.driverRunning.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~Driver() {
-    executor.Stop();
-    listener.Stop();
-    std::filesystem::remove_all(dir);
-  }
-
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "velmora-device-bench";
-  SharedConfig shared;
-  SharedMacros macros;
-  ConfigStore store{dir / "config.ini", shared};
-  RuntimeFlags flags;
-  DeviceLink link;
-  SimulatedMouse* mouse = nullptr;
-  TimingSink input;
-  NoShell shell;
-  NoPointerSpeed pointer;
-  NoWindow window;
-  ConfigApplier applier{shared, store, link, flags, pointer, window};
-  InputListener listener{link, flags, [] { return 0; }, window};
-  ActionExecutor executor{{flags, shared, macros, link, store, applier, input, shell, window}};
+// Button 2 on mute: a press sends the mute key down and up.
+struct Driver : bench::Driver<TimingSink> {
+  Driver() : bench::Driver<TimingSink>(kCodeMute, "velmora-device-bench") {}
 };
 
 double Micros(Clock::duration d) {
