@@ -1,5 +1,9 @@
 #include "config/config_store.h"
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "config/decimal.h"
 #include "device/handover.h"
 #include "platform/log.h"
@@ -23,6 +27,28 @@ std::string LevelKey(int level) {
 }
 std::string LevelEnabledKey(int level) {
   return "DPI_SET_EN" + std::to_string(level + 1);
+}
+
+// The keys of a slot record, in the order Save writes them.
+std::vector<std::string> SlotRecordKeys() {
+  std::vector<std::string> keys;
+  for (int n = 1; n <= kButtonKeys; ++n) keys.push_back(ButtonKey(n));
+  keys.insert(keys.end(), {"DPI_LEVEL", "WHEEL_STATUS", "MACRO_MODE2"});
+  for (int level = 0; level < kDpiLevels; ++level) {
+    keys.push_back(LevelKey(level));
+    keys.push_back(LevelEnabledKey(level));
+  }
+  keys.insert(keys.end(), {"LED_STATUS", "DPI_SPEED"});
+  return keys;
+}
+
+// A value the lenient reading takes as a number: blanks, an optional sign,
+// then at least one digit.
+bool HoldsNumber(std::string_view value) {
+  std::size_t i = value.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return false;
+  if (value[i] == '+' || value[i] == '-') ++i;
+  return i < value.size() && value[i] >= '0' && value[i] <= '9';
 }
 
 void SetStepsInEffect(ConfigState& state) {
@@ -140,6 +166,48 @@ bool ConfigStore::SaveApplied(int32_t slot, const MouseConfig& config) {
   doc.Write(kInitSection, kCurrentSlotKey, std::to_string(slot));
   WriteSlotRecord(doc, SlotSection(kAppliedSlot), config);
   return doc.Save(configFile_);
+}
+
+std::string ConfigStore::Import(const std::filesystem::path& file) {
+  const std::string name = file.string();
+  std::ifstream in(file, std::ios::binary);
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(file, ec)) {
+    const std::string why = std::filesystem::exists(file, ec) ? "cannot read " : "no such file: ";
+    return why + name;
+  }
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return "cannot read " + name;
+
+  const ini::Document doc = ini::Document::Parse(bytes);
+  const std::string section = SlotSection(kExchangeSlot);
+  bool anyKey = false;
+  std::string problem;
+  for (const std::string& key : SlotRecordKeys()) {
+    if (!doc.Contains(section, key)) {
+      if (problem.empty()) problem = "has no " + key;
+      continue;
+    }
+    anyKey = true;
+    const std::string value = doc.Read(section, key, key.starts_with("DPI_SET") ? kLevelValue : kShortValue);
+    if (problem.empty() && !HoldsNumber(value)) problem = key + "=" + value + " is not a number";
+  }
+  if (!anyKey) return name + " holds no exported settings (no [" + section + "] section)";
+  if (!problem.empty()) return name + " is damaged: [" + section + "] " + problem;
+
+  const MouseConfig loaded = ReadSlotRecord(doc, section);
+  std::lock_guard lock(shared_.mutex);
+  shared_.state.config = loaded;
+  SetStepsInEffect(shared_.state);
+  return {};
+}
+
+std::string ConfigStore::Export(const std::filesystem::path& file) {
+  if (Save(file, kExchangeSlot)) return {};
+  std::error_code ec;
+  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  if (!std::filesystem::is_directory(folder, ec)) return "cannot write " + file.string() + ": no such folder";
+  return "cannot write " + file.string() + " (a read-only file or folder, or a full disk)";
 }
 
 bool ConfigStore::WriteKey(const std::filesystem::path& file, std::string_view section, std::string_view key,

@@ -102,8 +102,15 @@ class ConfigStore {
   void RestoreDefaults();
 
   // The file side of import and export: section Config7 of a chosen file.
-  void Import(const std::filesystem::path& file) { Load(file, kExchangeSlot, false); }
-  bool Export(const std::filesystem::path& file) { return Save(file, kExchangeSlot); }
+  // Both return the empty text when done, else a message for the user that
+  // names the file and says what is wrong with it.
+  //
+  // Import refuses a file that cannot be read, that has no Config7 section,
+  // or whose Config7 lacks one of the 23 keys or holds a key without a
+  // number: such a file would load as zeros and switch every button off,
+  // left click included. A refused import changes nothing.
+  std::string Import(const std::filesystem::path& file);
+  std::string Export(const std::filesystem::path& file);
 
  private:
   bool WriteKey(const std::filesystem::path& file, std::string_view section, std::string_view key,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "tests/test_support.h"
 
@@ -151,17 +153,55 @@ TEST_F(ConfigStoreTest, ExportThenImportThroughConfig7) {
     std::lock_guard lock(shared.mutex);
     shared.state.applied.dpiStepsInEffect = {0, 0, 0, 0};
   }
-  ASSERT_TRUE(store.Export(exchange));
+  ASSERT_EQ(store.Export(exchange), "");
   SetConfig(MouseConfig{});
-  store.Import(exchange);
+  ASSERT_EQ(store.Import(exchange), "");
   EXPECT_EQ(State().config, Sample());
   EXPECT_EQ(State().applied.dpiStepsInEffect, Sample().dpiSteps);
   EXPECT_EQ(ini::ReadString(exchange, "Other", "Keep", 5), "1");
   EXPECT_TRUE(ini::Document::Load(exchange).Contains("Config7", "DPI_SPEED"));
+}
 
-  // A file without Config7 imports as all zeros.
-  store.Import(dir / "nothing.ini");
-  EXPECT_EQ(State().config, MouseConfig{});
+// A file that would load as zeros (every button off, left click included) is
+// refused with a message naming the file and the fault, and nothing changes.
+TEST_F(ConfigStoreTest, ImportRefusesADamagedFileAndChangesNothing) {
+  const auto good = dir / "good.ini";
+  SetConfig(Sample());
+  ASSERT_EQ(store.Export(good), "");
+  const std::string exported = ReadFile(good);
+  const auto replaced = [&](const std::string& line, const std::string& by) {
+    std::string text = exported;
+    text.replace(text.find(line), line.size(), by);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> bytes;  // nothing: the file does not exist
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"missing.ini", std::nullopt, "no such file: "},
+      {"empty.ini", "", "holds no exported settings (no [Config7] section)"},
+      {"other.ini", "[Config3]\r\nK1=1\r\n", "holds no exported settings (no [Config7] section)"},
+      {"garbage.ini", "\x89PNG\r\n\x1a\n\x00\x00binary", "holds no exported settings"},
+      {"cut.ini", replaced("DPI_SPEED=9\r\n", ""), "is damaged: [Config7] has no DPI_SPEED"},
+      {"word.ini", replaced("K1=1\r\n", "K1=one\r\n"), "is damaged: [Config7] K1=one is not a number"},
+  };
+  SetConfig(MouseConfig{});
+  const ConfigState before = State();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = dir / c.name;
+    if (c.bytes) WriteFile(file, *c.bytes);
+    const std::string message = store.Import(file);
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    EXPECT_EQ(State().config, before.config);
+    EXPECT_EQ(State().applied, before.applied);
+  }
+  // A folder is no file, and a file in a missing folder cannot be written.
+  EXPECT_EQ(store.Import(dir.path()).find("cannot read "), 0u);
+  EXPECT_NE(store.Export(dir / "no" / "such.ini").find("no such folder"), std::string::npos);
 }
 
 TEST_F(ConfigStoreTest, RestoreDefaultsWithCurrentSlotFour) {
