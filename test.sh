@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev xvfb xauth x11-utils dbus-daemon trayer
+  qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev xvfb xauth x11-utils dbus-daemon libglib2.0-bin trayer
   fonts-arphic-uming fonts-wqy-zenhei)
 
 if [ "${VELMORA_SKIP_INSTALL:-0}" != 1 ]; then

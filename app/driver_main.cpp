@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include "app/app_context.h"
+#include "app/driver_bus_service.h"
 #include "app/power_monitor.h"
 #include "app/single_instance.h"
 #include "app/velmora_dlg.h"
@@ -47,6 +48,10 @@ int RunDriver(const DriverOptions& options) {
     QObject::connect(&power, &PowerMonitor::powerEvent, &window, [&window](bool) { window.OnPowerEvent(); });
 
     if (window.Start()) {
+      // Once the configuration is applied: a script that finds the driver on
+      // the bus finds it ready.
+      DriverBusService service(*context, window);
+      service.Register(QDBusConnection::sessionBus());
       window.show();
       if (options.started) options.started(window);
       if (!window.ended()) loop.exec();

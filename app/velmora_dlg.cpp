@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -12,7 +13,9 @@
 #include <QWindow>
 #include <thread>
 
+#include "actions/action_executor.h"
 #include "app/menu_resources.h"
+#include "platform/log.h"
 #include "skin/skin_images.h"
 
 namespace velmora {
@@ -338,14 +341,17 @@ void CVelmoraDlg::closeEvent(QCloseEvent* event) {
 
 void CVelmoraDlg::InvalidateWindow() {
   update();
+  emit viewChanged();
 }
 
 void CVelmoraDlg::InvalidateRepaintRegion() {
   update(ctx_.repaintRegion);
+  emit viewChanged();
 }
 
 void CVelmoraDlg::UpdateNow() {
   if (isVisible()) repaint();
+  emit viewChanged();
 }
 
 void CVelmoraDlg::DragWindow(int x, int y) {
@@ -363,14 +369,53 @@ void CVelmoraDlg::SaveCurrentSlot() {
 void CVelmoraDlg::ImportSettings() {
   const QString file = ChooseFile(FileDialog::kImportSettings);
   if (file.isEmpty()) return;
-  ctx_.configStore.Import(file.toStdString());
-  InvalidateWindow();
+  if (const QString problem = ImportSettingsFrom(file); !problem.isEmpty()) ShowMessage(problem);
 }
 
 void CVelmoraDlg::ExportSettings() {
   const QString file = ChooseFile(FileDialog::kExportSettings);
   if (file.isEmpty()) return;
-  ctx_.configStore.Export(file.toStdString());
+  if (const QString problem = ExportSettingsTo(file); !problem.isEmpty()) ShowMessage(problem);
+}
+
+QString CVelmoraDlg::ImportSettingsFrom(const QString& file) {
+  const std::string problem = ctx_.configStore.Import(QFile::encodeName(file).toStdString());
+  if (!problem.empty()) {
+    LogWarning(LogCategory::Config, "import refused: " + problem);
+    return QString::fromStdString(problem);
+  }
+  LogInfo(LogCategory::Config, "settings imported from " + QFile::encodeName(file).toStdString());
+  InvalidateWindow();
+  return {};
+}
+
+QString CVelmoraDlg::ExportSettingsTo(const QString& file) {
+  const std::string problem = ctx_.configStore.Export(QFile::encodeName(file).toStdString());
+  if (!problem.empty()) {
+    LogWarning(LogCategory::Config, "export failed: " + problem);
+    return QString::fromStdString(problem);
+  }
+  InvalidateWindow();
+  return {};
+}
+
+void CVelmoraDlg::SelectAndApplySlot(int32_t slot) {
+  SelectSlot(slot);
+  Apply();
+  InvalidateWindow();
+}
+
+void CVelmoraDlg::NextSlotAndApply() {
+  SelectAndApplySlot(NextSlot(ctx_.config.Snapshot().currentSlot));
+}
+
+void CVelmoraDlg::ApplyNow() {
+  Apply();
+  InvalidateWindow();
+}
+
+void CVelmoraDlg::FactoryReset() {
+  ResetToDefaults();
   InvalidateWindow();
 }
 
@@ -543,8 +588,15 @@ void CVelmoraDlg::FillMacroList() {
 }
 
 void CVelmoraDlg::Invalidate() {
+  // The executor's changes (a button's level or LED, the next slot) reach
+  // the window's thread here, and with them the service's change signal.
   QMetaObject::invokeMethod(
-      this, [this] { update(); }, Qt::QueuedConnection);
+      this,
+      [this] {
+        update();
+        emit viewChanged();
+      },
+      Qt::QueuedConnection);
 }
 
 void CVelmoraDlg::StartStatusBlinker() {

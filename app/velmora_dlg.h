@@ -94,6 +94,20 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // A power event: the configuration goes into the mouse again.
   void OnPowerEvent();
 
+  // Scripted control (the driver's D-Bus service), window thread: the same
+  // operations as the window's own buttons, each followed by a repaint.
+  // Loads slot 1..5, as its tab does, and applies it.
+  void SelectAndApplySlot(int32_t slot);
+  // The next-slot function's step (after 5 comes 1), then apply.
+  void NextSlotAndApply();
+  void ApplyNow();
+  void FactoryReset();
+  // Import and export of a named file, as the window's buttons do after
+  // their file dialog: the empty text when done, else the message (which
+  // the window's own import and export show).
+  QString ImportSettingsFrom(const QString& file);
+  QString ExportSettingsTo(const QString& file);
+
   // WindowNotifier, any thread: each only queues its work.
   void Invalidate() override;
   void StartStatusBlinker() override;
@@ -124,6 +138,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void finished();
   // The advanced page's controls have just been made and shown.
   void advancedControlsCreated();
+  // A repaint was asked for: what the window shows (slot, level, LED, the
+  // whole configuration) may have changed, on this thread or on a worker's.
+  void viewChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

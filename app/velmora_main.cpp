@@ -1,13 +1,51 @@
-// The driver for the real mouse, found through hidapi.
+// The driver for the real mouse, found through hidapi; with a control option,
+// the client of the driver already running.
 #include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "app/control_client.h"
+#include "app/control_options.h"
 #include "app/driver_main.h"
 #include "device/hidapi_device.h"
 
 int main(int argc, char** argv) {
+  using namespace velmora;
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  const CommandLine command = ParseCommandLine(args);
+  // Help, version, usage errors and the client need no display.
+  switch (command.mode) {
+    case CommandLine::Mode::kHelp: std::fputs(HelpText().c_str(), stdout); return kExitDone;
+    case CommandLine::Mode::kVersion: std::puts("velmora " VELMORA_VERSION); return kExitDone;
+    case CommandLine::Mode::kUsageError:
+      std::fprintf(stderr, "velmora: %s\nTry 'velmora --help' for the options.\n", command.error.c_str());
+      return kExitUsage;
+    case CommandLine::Mode::kControl: {
+      QCoreApplication app(argc, argv);
+      // A connection of its own, closed before the application object goes:
+      // a message that arrives while the process ends would otherwise meet
+      // QtDBus's types already gone.
+      const QString name = QStringLiteral("velmora-client");
+      int code = kExitUsage;
+      {
+        const QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        code = RunControlClient(command, bus, stdout, stderr);
+      }
+      QDBusConnection::disconnectFromBus(name);
+      // Everything is said; the bus library's teardown at exit has nothing
+      // to save and, after an error reply, warns about its own types.
+      std::fflush(nullptr);
+      std::_Exit(code);
+    }
+    case CommandLine::Mode::kRunDriver: break;
+  }
+
   QApplication app(argc, argv);
-  velmora::DriverOptions options;
+  DriverOptions options;
   options.appFolder = QCoreApplication::applicationDirPath().toStdString();
-  options.findMouse = [](velmora::DeviceLink& link) { return velmora::FindMouse(link); };
-  return velmora::RunDriver(options);
+  options.findMouse = [](DeviceLink& link) { return FindMouse(link); };
+  return RunDriver(options);
 }

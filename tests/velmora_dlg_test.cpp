@@ -261,6 +261,15 @@ TEST_F(WindowTest, SettingsExportAndImportGoThroughSectionConfig7) {
   ini::WriteString(file, "Config7", "K6", "19");
   Click(Main(14));
   EXPECT_EQ(context->config.Snapshot().config.buttonCodes[5], 19);
+  EXPECT_TRUE(messages.empty());
+
+  // A file that is no export is refused with a message, and nothing changes.
+  testing::WriteFile(file, "[Config3]\r\nK1=0\r\n");
+  const ConfigState before = context->config.Snapshot();
+  Click(Main(14));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("no [Config7] section"))) << messages[0].toStdString();
+  EXPECT_EQ(context->config.Snapshot().config, before.config);
 }
 
 TEST_F(WindowTest, CloseSequenceRunsInOrder) {

@@ -1,0 +1,20 @@
+# bash completion for velmora, the ZarvokRT-537 mouse driver.
+_velmora() {
+  local cur prev
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD-1]}
+  case $prev in
+    --slot)
+      COMPREPLY=($(compgen -W '1 2 3 4 5' -- "$cur"))
+      return
+      ;;
+    --export | --import)
+      compopt -o filenames 2>/dev/null
+      COMPREPLY=($(compgen -f -X '!*.ini' -- "$cur") $(compgen -d -- "$cur"))
+      return
+      ;;
+  esac
+  COMPREPLY=($(compgen -W '--slot --next-slot --apply --export --import --factory-reset
+    --show --quit --status --json --help --version' -- "$cur"))
+}
+complete -F _velmora velmora

@@ -1,0 +1,160 @@
+#include "app/control_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace velmora {
+namespace {
+
+// One row per option: the help lists them in this order.
+struct OptionSpec {
+  std::string_view name;
+  std::string_view argument;  // empty: the option takes none
+  std::string_view help;
+  CommandLine::Mode mode;
+  ControlAction action;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--slot", "N", "load slot N (1 to 5) and apply it to the mouse", CommandLine::Mode::kControl,
+     ControlAction::kSelectSlot},
+    {"--next-slot", "", "switch to the next slot (after 5 comes 1) and apply it", CommandLine::Mode::kControl,
+     ControlAction::kNextSlot},
+    {"--apply", "", "apply the current settings to the mouse", CommandLine::Mode::kControl,
+     ControlAction::kApply},
+    {"--export", "FILE", "save the current settings to FILE", CommandLine::Mode::kControl,
+     ControlAction::kExport},
+    {"--import", "FILE", "load the settings of FILE into the window (--apply sends them)",
+     CommandLine::Mode::kControl, ControlAction::kImport},
+    {"--factory-reset", "", "restore every slot's factory settings and apply them",
+     CommandLine::Mode::kControl, ControlAction::kFactoryReset},
+    {"--show", "", "show the driver's window", CommandLine::Mode::kControl, ControlAction::kShow},
+    {"--quit", "", "close the driver (the mouse gets its closing report)", CommandLine::Mode::kControl,
+     ControlAction::kQuit},
+    {"--status", "", "print the slot, DPI level and steps, LED mode and connection",
+     CommandLine::Mode::kControl, ControlAction::kStatus},
+    {"--json", "", "the same as one JSON object", CommandLine::Mode::kRunDriver, ControlAction::kStatus},
+    {"--help", "", "print this help and exit", CommandLine::Mode::kHelp, ControlAction::kStatus},
+    {"--version", "", "print the version and exit", CommandLine::Mode::kVersion, ControlAction::kStatus},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& option : kOptions)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+std::optional<uint32_t> ParseSlot(std::string_view text) {
+  uint32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+CommandLine UsageError(std::string error) {
+  CommandLine line;
+  line.mode = CommandLine::Mode::kUsageError;
+  line.error = std::move(error);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string> args) {
+  CommandLine line;
+  bool help = false, version = false;
+  const OptionSpec* control = nullptr;
+  std::string usageError;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (!arg.starts_with("--")) continue;
+    // "--export=FILE" is "--export FILE".
+    std::optional<std::string> value;
+    if (const std::size_t equals = arg.find('='); equals != std::string_view::npos) {
+      value = std::string(arg.substr(equals + 1));
+      arg = arg.substr(0, equals);
+    }
+    const OptionSpec* option = FindOption(arg);
+    if (option == nullptr) {
+      if (usageError.empty()) usageError = "unknown option " + std::string(arg);
+      continue;
+    }
+    if (option->argument.empty()) {
+      if (value && usageError.empty()) usageError = std::string(arg) + " takes no value";
+    } else if (!value) {
+      if (i + 1 < args.size()) {
+        value = args[++i];
+      } else if (usageError.empty()) {
+        usageError = std::string(arg) + " needs " + std::string(option->argument);
+        continue;
+      }
+    }
+
+    switch (option->mode) {
+      case CommandLine::Mode::kHelp: help = true; break;
+      case CommandLine::Mode::kVersion: version = true; break;
+      case CommandLine::Mode::kControl:
+        if (control != nullptr && control != option && usageError.empty())
+          usageError =
+              std::string(control->name) + " and " + std::string(option->name) + " cannot be combined";
+        control = option;
+        if (option->action == ControlAction::kSelectSlot) {
+          const std::optional<uint32_t> slot = ParseSlot(*value);
+          if (!slot && usageError.empty())
+            usageError = "--slot needs a number from 1 to 5, not \"" + *value + "\"";
+          line.slot = slot.value_or(0);
+        } else if (value) {
+          if (value->empty() && usageError.empty()) usageError = std::string(arg) + " needs a FILE";
+          line.file = *value;
+        }
+        break;
+      case CommandLine::Mode::kRunDriver: line.json = true; break;  // --json, which only qualifies --status
+      case CommandLine::Mode::kUsageError: break;
+    }
+  }
+
+  if (help) {
+    line.mode = CommandLine::Mode::kHelp;
+    return line;
+  }
+  if (version) {
+    line.mode = CommandLine::Mode::kVersion;
+    return line;
+  }
+  if (!usageError.empty()) return UsageError(std::move(usageError));
+  if (line.json && (control == nullptr || control->action != ControlAction::kStatus))
+    return UsageError("--json goes with --status");
+  if (control != nullptr) {
+    line.mode = CommandLine::Mode::kControl;
+    line.action = control->action;
+  }
+  return line;
+}
+
+std::string HelpText() {
+  std::string text =
+      "Usage: velmora [OPTION]\n"
+      "The ZarvokRT-537 mouse driver. Without an option it starts the driver, or\n"
+      "shows the window of the driver already running.\n"
+      "\n"
+      "Options that control the running driver:\n";
+  constexpr std::size_t kColumn = 20;
+  for (const OptionSpec& option : kOptions) {
+    if (option.name == "--help") text += "\nOther options:\n";
+    std::string left = "  " + std::string(option.name);
+    if (!option.argument.empty()) left += " " + std::string(option.argument);
+    if (option.name == "--json") left = "  --status --json";
+    left.resize(std::max(left.size() + 2, kColumn), ' ');
+    text += left + std::string(option.help) + "\n";
+  }
+  text +=
+      "\n"
+      "Exit status: 0 done; 1 the driver refused (its message is on standard\n"
+      "error); 2 a usage error, or no driver is running.\n";
+  return text;
+}
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+// The command line of velmora: what to do (start the driver, print the help
+// or the version, or control the driver already running) and the option's
+// argument. Pure: no Qt, no input or output, so that it is tested from
+// plain strings.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// The requests the client sends to a running driver.
+enum class ControlAction {
+  kSelectSlot,
+  kNextSlot,
+  kApply,
+  kExport,
+  kImport,
+  kFactoryReset,
+  kShow,
+  kQuit,
+  kStatus
+};
+
+struct CommandLine {
+  enum class Mode {
+    kRunDriver,   // no option of ours: the driver starts (or shows the running one)
+    kHelp,        // --help: print HelpText(), exit 0
+    kVersion,     // --version: print the version, exit 0
+    kControl,     // one control option: the client talks to the running driver
+    kUsageError,  // error says why; exit 2
+  };
+  Mode mode = Mode::kRunDriver;
+  ControlAction action = ControlAction::kStatus;
+  // --slot's number as given (the driver checks the range and answers).
+  uint32_t slot = 0;
+  // --export's and --import's file, as given (the client makes it absolute).
+  std::string file;
+  // --status --json.
+  bool json = false;
+  std::string error;
+};
+
+// args: the program's arguments after its name. Arguments that do not start
+// with "--" are left to the toolkit (its own options such as -platform) and
+// ignored here; an unknown "--" option is a usage error. --help and
+// --version win over everything else; at most one control option is given.
+CommandLine ParseCommandLine(std::span<const std::string> args);
+
+// The whole --help text, ending in a newline.
+std::string HelpText();
+
+}  // namespace velmora

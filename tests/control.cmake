@@ -1,0 +1,12 @@
+# The command line and the D-Bus control of a running driver.
+if(VELMORA_CORE_ONLY)
+  return()
+endif()
+find_package(Qt6 REQUIRED COMPONENTS Test DBus Widgets)
+velmora_add_test(control_options_test LABEL unit SOURCES control_options_test.cpp LIBS velmora_control)
+velmora_add_test(driver_bus_test LABEL e2e SOURCES driver_bus_test.cpp driver_bus_test_spy.h qt_test_main.cpp
+  LIBS velmora_test_support velmora_config velmora_control Qt6::DBus Qt6::Test Qt6::Widgets)
+set_target_properties(driver_bus_test PROPERTIES AUTOMOC ON)
+target_compile_definitions(driver_bus_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}"
+  VELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}" VELMORA_CMAKE_COMMAND="${CMAKE_COMMAND}")
+add_dependencies(driver_bus_test velmora velmora-sim)
