@@ -11,11 +11,17 @@ PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
   qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev xvfb xauth x11-utils dbus-daemon libglib2.0-bin trayer
   fonts-arphic-uming fonts-wqy-zenhei)
 
+# The kernel tests boot Debian's own kernel in QEMU (tools/run-in-kernel.sh);
+# none of the packages' recommendations (firmware, SeaBIOS images, ...) is
+# needed for that.
+KERNEL_PACKAGES=(qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio gzip)
+
 if [ "${VELMORA_SKIP_INSTALL:-0}" != 1 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${PACKAGES[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${KERNEL_PACKAGES[@]}"
 fi
 
 jobs=$(nproc)
