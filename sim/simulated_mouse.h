@@ -75,9 +75,16 @@ class SimulatedMouse : public MouseDevice {
   void Unplug();
   bool unplugged() const;
 
-  // The report descriptor of a mouse with these lengths: a pointer
-  // collection, the vendor read collection (0xFF00, input report 6) and the
-  // vendor write collection (0xFF01, feature report 7).
+  // The mouse's top-level collections: the standard pointer (report 1), the
+  // vendor read collection (0xFF00, input report 6) and the vendor write
+  // collection (0xFF01, feature report 7).
+  enum class Collection { kPointer, kRead, kWrite };
+
+  // The report descriptor of one collection of a mouse with these lengths.
+  static std::vector<uint8_t> CollectionDescriptor(Collection collection, const Options& options);
+
+  // The report descriptor of a mouse with these lengths that has all three
+  // collections in one interface, in the order above.
   static std::vector<uint8_t> ReportDescriptor(const Options& options);
 
   bool canRead() const override { return options_.readable; }
