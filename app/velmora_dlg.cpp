@@ -236,6 +236,9 @@ void CVelmoraDlg::StartBlinkerThread() {
 }
 
 void CVelmoraDlg::ShowMessage(const QString& text) {
+  // The box may never be seen (no display, the window hidden in the tray):
+  // the log says it too.
+  LogInfo(LogCategory::Ui, "message: " + text.toStdString());
   if (message_) return message_(text);
   QMessageBox box(QMessageBox::NoIcon, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
                   text, QMessageBox::Ok, this);

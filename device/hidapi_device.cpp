@@ -8,13 +8,17 @@
 #include <iterator>
 #include <map>
 
+#include "device/command_report.h"
 #include "device/report_descriptor.h"
+#include "platform/log.h"
 
 namespace velmora {
 namespace {
 
 // Blocks until a report arrives: the listener has nothing else to do.
 constexpr int kBlockingRead = -1;
+// A button signal is the report id and the signal byte.
+constexpr std::size_t kSignalReportLength = 2;
 // The kernel's limit on a report descriptor.
 constexpr std::size_t kMaxDescriptorBytes = 4096;
 
@@ -35,6 +39,63 @@ std::vector<uint8_t> ReadSysfsDescriptor(const std::string& nodePath) {
   char c;
   while (bytes.size() < kMaxDescriptorBytes && in.get(c)) bytes.push_back(static_cast<uint8_t>(c));
   return bytes;
+}
+
+std::string Hex4(uint16_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+  return text;
+}
+
+std::string CollectionName(const HidInterfaceInfo& entry) {
+  return entry.path + " (usage page " + Hex4(entry.usagePage) + ", usage " + Hex4(entry.usage) + ")";
+}
+
+// Says in the log what the search saw of the mouse and what will not work
+// because of it: without a device the program says only "insert the mouse"
+// or "no access", and a mouse that enumerates oddly would otherwise fail in
+// silence (its settings never arrive, its buttons do nothing).
+void LogMouseSearch(const std::vector<std::optional<HidInterfaceInfo>>& interfaces,
+                    const MouseInterfaces& chosen) {
+  std::string seen;
+  std::size_t mouseCollections = 0;
+  for (const auto& entry : interfaces) {
+    if (!entry || entry->vendorId != kMouseVendorId || entry->productId != kMouseProductId) continue;
+    ++mouseCollections;
+    seen += "\n  " + CollectionName(*entry) + ": input reports of " +
+            std::to_string(entry->inputReportLength) + " bytes, feature reports of " +
+            std::to_string(entry->featureReportLength) + " bytes";
+  }
+  if (!chosen.found) {
+    LogInfo(LogCategory::Device, "no HID device with the mouse's ids " + Hex4(kMouseVendorId) + ":" +
+                                     Hex4(kMouseProductId) + " among the " +
+                                     std::to_string(interfaces.size()) + " HID collections of this machine");
+    return;
+  }
+  LogInfo(LogCategory::Device, "the mouse's collections (" + std::to_string(mouseCollections) + "):" + seen);
+  if (!chosen.readInterface) {
+    LogWarning(LogCategory::Device, "the mouse has no button-signal collection (usage page " +
+                                        Hex4(kReadUsagePage) + ", usage " + Hex4(kVendorUsage) +
+                                        "): buttons given a function of the computer will do nothing");
+  } else if (const HidInterfaceInfo& read = *interfaces[*chosen.readInterface];
+             read.inputReportLength < kSignalReportLength) {
+    LogWarning(LogCategory::Device, "the button-signal collection " + CollectionName(read) +
+                                        " sends reports of " + std::to_string(read.inputReportLength) +
+                                        " bytes, fewer than the " + std::to_string(kSignalReportLength) +
+                                        " a button signal needs");
+  }
+  if (!chosen.writeInterface) {
+    LogWarning(LogCategory::Device, "the mouse has no command collection (usage page " +
+                                        Hex4(kWriteUsagePage) + ", usage " + Hex4(kVendorUsage) +
+                                        "): its settings cannot be written, it keeps the ones it has");
+  } else if (const HidInterfaceInfo& write = *interfaces[*chosen.writeInterface];
+             write.featureReportLength < kCommandBytes) {
+    LogWarning(LogCategory::Device, "the command collection " + CollectionName(write) + " takes reports of " +
+                                        std::to_string(write.featureReportLength) +
+                                        " bytes, fewer than the " + std::to_string(kCommandBytes) +
+                                        " a command needs: the mouse may refuse its settings");
+  }
 }
 
 }  // namespace
@@ -106,14 +167,20 @@ std::vector<std::optional<HidInterfaceInfo>> EnumerateHidInterfaces() {
 FindMouseResult FindMouse(DeviceLink& link) {
   const auto interfaces = EnumerateHidInterfaces();
   const MouseInterfaces chosen = SelectMouseInterfaces(interfaces);
+  LogMouseSearch(interfaces, chosen);
   FindMouseResult result;
   if (!chosen.found) return result;
   result.devicePath = chosen.devicePath;
 
   const auto open = [&](const std::optional<std::size_t>& index) -> hid_device* {
     if (!index) return nullptr;
-    hid_device* handle = hid_open_path((*interfaces[*index]).path.c_str());
-    if (!handle && result.detail.empty()) result.detail = Narrow(hid_error(nullptr));
+    const std::string& path = (*interfaces[*index]).path;
+    hid_device* handle = hid_open_path(path.c_str());
+    if (!handle) {
+      const std::string why = Narrow(hid_error(nullptr));
+      LogWarning(LogCategory::Device, "cannot open the mouse's " + path + ": " + why);
+      if (result.detail.empty()) result.detail = why;
+    }
     return handle;
   };
   hid_device* reader = open(chosen.readInterface);
