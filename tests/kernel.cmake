@@ -7,8 +7,6 @@ if(VELMORA_CORE_ONLY OR NOT TARGET velmora-uhid-mouse)
   return()
 endif()
 
-set(VELMORA_KERNEL_SKIP_CODE 77)
-
 # velmora_add_kernel_test(<name> SOURCES ... LIBS ...)
 function(velmora_add_kernel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
@@ -16,16 +14,16 @@ function(velmora_add_kernel_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMORA_APP_DIR="${VELMORA_APP_DIR}")
-  # The guest writes nowhere on the host but in this folder (it has none of
-  # its own to write: its other writes stay in its memory).
-  set(share ${CMAKE_CURRENT_BINARY_DIR}/${name}.guest)
-  file(MAKE_DIRECTORY ${share})
+  # Several Qt programs at once need more than the guest's default memory.
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env QK_UNAVAILABLE_RC=${VELMORA_KERNEL_SKIP_CODE} QK_MEM=768
-      ${PROJECT_SOURCE_DIR}/tools/run-in-kernel.sh ${share} $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES LABELS kernel SKIP_RETURN_CODE ${VELMORA_KERNEL_SKIP_CODE}
-    TIMEOUT 600)
+    COMMAND ${CMAKE_COMMAND} -E env QK_MEM=768 ${PROJECT_SOURCE_DIR}/tools/in-kernel-test $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600)
 endfunction()
 
 velmora_add_kernel_test(kernel_device_test SOURCES kernel_device_test.cpp
   LIBS velmora_hidapi velmora_uhid_mouse velmora_log GTest::gtest_main)
+
+find_package(Qt6 REQUIRED COMPONENTS Core)
+velmora_add_kernel_test(kernel_driver_test SOURCES kernel_driver_test.cpp
+  LIBS velmora_uhid velmora_sim velmora_test_support Qt6::Core)
+add_dependencies(kernel_driver_test velmora velmora-sim velmora-uhid-mouse)
