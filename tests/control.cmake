@@ -10,3 +10,9 @@ set_target_properties(driver_bus_test PROPERTIES AUTOMOC ON)
 target_compile_definitions(driver_bus_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}"
   VELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}" VELMORA_CMAKE_COMMAND="${CMAKE_COMMAND}")
 add_dependencies(driver_bus_test velmora velmora-sim)
+velmora_add_test(driver_bus_service_test LABEL gui SOURCES driver_bus_service_test.cpp driver_bus_test_spy.h
+  qt_test_main.cpp LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
+set_target_properties(driver_bus_service_test PROPERTIES AUTOMOC ON)
+add_test(NAME velmora_bash_completion
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/completion_test.sh ${PROJECT_SOURCE_DIR}/app/completion/velmora.bash)
+set_tests_properties(velmora_bash_completion PROPERTIES LABELS unit)
