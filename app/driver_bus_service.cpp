@@ -133,6 +133,12 @@ void DriverBusService::Fail(const char* errorName, const QString& message) {
 }
 
 bool DriverBusService::NeedMouse() {
+  // A call queued behind the close sequence must not reach the mouse after
+  // its closing report.
+  if (window_.ended()) {
+    Fail(bus::kErrorNoMouse, QStringLiteral("the driver is closing"));
+    return false;
+  }
   if (ctx_.link.deviceFound()) return true;
   Fail(bus::kErrorNoMouse, QStringLiteral("the mouse is not connected"));
   return false;

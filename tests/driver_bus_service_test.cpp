@@ -86,6 +86,9 @@ TEST_F(DriverBusServiceTest, WithoutTheMouseNothingIsAppliedAndQuitClosesInOrder
   ASSERT_EQ(Call(QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished->count() == 1; }));
   EXPECT_EQ(pointer->current.load(), 10);  // the close sequence ran
+  const QDBusMessage late = Call(QStringLiteral("Apply"));
+  EXPECT_EQ(late.errorName(), QStringLiteral("org.velmora.Driver1.Error.NoMouse"));
+  EXPECT_EQ(late.errorMessage(), QStringLiteral("the driver is closing"));
 }
 
 }  // namespace
