@@ -288,6 +288,39 @@ INSTANTIATE_TEST_SUITE_P(
                       DriverCase{"OwnSlotClosed", "one", OwnConfig, Ending::kClose}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A mouse whose button-signal collection is missing gives the driver no
+// read to fail: its removal must still end the driver.
+TEST(RealDriverRemoval, EndsTheDriverOfAMouseWithoutASignalCollection) {
+  const SimulatedMouse::Options lengths{};
+  std::vector<uint8_t> descriptor =
+      SimulatedMouse::CollectionDescriptor(SimulatedMouse::Collection::kPointer, lengths);
+  const std::vector<uint8_t> write =
+      SimulatedMouse::CollectionDescriptor(SimulatedMouse::Collection::kWrite, lengths);
+  descriptor.insert(descriptor.end(), write.begin(), write.end());
+  std::atomic<int> reports{0};
+  std::string error;
+  auto device = UhidDevice::Create(
+      {"velmora kernel test mouse", kMouseVendorId, kMouseProductId, descriptor},
+      [&](std::span<const uint8_t>) {
+        ++reports;
+        return true;
+      },
+      &error);
+  ASSERT_NE(device, nullptr) << error;
+
+  AppFolder folder(ShippedConfig());
+  Program driver(folder.path() / "velmora", {}, folder.Environment());
+  ASSERT_TRUE(driver.started());
+  QDeadlineTimer deadline(kStartMs);
+  while (reports.load() < static_cast<int>(kApplyReports) && !deadline.hasExpired()) {
+    if (driver.End(50)) break;  // ended before its apply: the failure below says so
+  }
+  ASSERT_EQ(reports.load(), static_cast<int>(kApplyReports)) << driver.Collect();
+
+  device->Destroy();
+  EXPECT_EQ(driver.End(), 0) << "the driver did not end with its mouse\n" << driver.Collect();
+}
+
 // One macro, K pressed and released, for button 6.
 std::string KMacroFile() {
   MacroRecord record;
