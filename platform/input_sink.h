@@ -1,6 +1,6 @@
 // Synthetic keyboard and mouse-button events in the system's input stream,
 // seen by the window that has the focus. Implementations: XTestInputSink
-// (X11) now; uinput and Windows later.
+// (X11), UinputInputSink (a kernel device, for Wayland), NullInputSink.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,20 @@ enum class MouseButtonEvent : uint32_t {
   kMiddleUp = 0x40,
 };
 
+// Whether a sink's events reach the desktop's programs, and if not why.
+enum class InputReach {
+  kDesktop,        // they do
+  kNoDesktop,      // there is no desktop to reach (no display: tests, a console)
+  kUinputDenied,   // a Wayland desktop, and /dev/uinput may not be opened
+  kUinputMissing,  // a Wayland desktop, and the kernel has no uinput
+};
+
 class InputSink {
  public:
   virtual ~InputSink() = default;
+
+  // Fixed for the sink's life; any thread.
+  virtual InputReach reach() const { return InputReach::kDesktop; }
 
   // One key event: a Windows virtual-key code, its scan code, and
   // kKeyEventExtended / kKeyEventKeyUp. Called from the action executor's

@@ -1,5 +1,6 @@
-// System-wide keyboard capture for macro recording: while it runs, every key
-// press and release of the desktop comes here, and no other program sees it.
+// Keyboard capture for macro recording: while it runs, every key press and
+// release of the desktop (of the driver's window, where the desktop allows no
+// more: systemWide()) comes here, and no other program sees it.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,10 @@ class KeyCapture {
   virtual void Stop() = 0;
 
   virtual bool running() const = 0;
+
+  // Whether keys typed into other programs are captured too (false for a
+  // capture from the driver's own window, whose prompt says so).
+  virtual bool systemWide() const { return true; }
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 // Bindings that do nothing, for a run without a desktop (no X display: the
-// simulated mode of the tests, a console): input goes nowhere, no program is
+// simulated mode of the tests, a console) or where the desktop cannot be
+// reached (NullInputSink says why): input goes nowhere, no program is
 // started, and the pointer speed can neither be read nor set, so apply and
 // close leave it alone.
 #pragma once
@@ -14,8 +15,13 @@ namespace velmora {
 
 class NullInputSink final : public InputSink {
  public:
+  explicit NullInputSink(InputReach reach = InputReach::kNoDesktop) : reach_(reach) {}
+  InputReach reach() const override { return reach_; }
   void KeyEvent(uint8_t, uint8_t, uint32_t) override {}
   void MouseButton(MouseButtonEvent) override {}
+
+ private:
+  const InputReach reach_;
 };
 
 class NullShellLauncher final : public ShellLauncher {

@@ -22,3 +22,21 @@ if(NOT VELMORA_CORE_ONLY)
   add_test(NAME uinput_kernel_test COMMAND ${PROJECT_SOURCE_DIR}/tools/in-kernel-test $<TARGET_FILE:uinput_kernel_test>)
   set_tests_properties(uinput_kernel_test PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
+
+velmora_add_test(input_binding_choice_test LABEL unit SOURCES input_binding_choice_test.cpp LIBS velmora_platform)
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(window_key_capture_test LABEL gui
+    SOURCES window_key_capture_test.cpp qt_test_main.cpp LIBS velmora_window)
+endif()
+
+# The driver under a headless Weston the test starts itself: one process, one
+# compositor. Skipped where Weston is not installed.
+if(NOT VELMORA_CORE_ONLY)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  add_executable(weston_driver_test weston_driver_test.cpp)
+  target_link_libraries(weston_driver_test PRIVATE velmora_window velmora_sim velmora_test_support Qt6::Test
+    GTest::gtest GTest::gmock)
+  target_compile_definitions(weston_driver_test PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_test(NAME weston_driver_test COMMAND weston_driver_test)
+  set_tests_properties(weston_driver_test PROPERTIES LABELS wayland SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()

@@ -1,13 +1,23 @@
 #include "platform/platform_bindings.h"
 
+#include "platform/linux/evdev_key_table.h"
+#include "platform/linux/input_binding_choice.h"
 #include "platform/linux/posix_shell_launcher.h"
+#include "platform/log.h"
 #include "platform/null_bindings.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #if VELMORA_WITH_X11
 #include <X11/Xlib.h>
 
 #include "platform/linux/x11_pointer_speed.h"
 #include "platform/linux/xtest_input_sink.h"
+#endif
+#if VELMORA_WITH_UINPUT
+#include "platform/linux/uinput_input_sink.h"
 #endif
 
 namespace velmora {
@@ -26,10 +36,66 @@ bool HasDisplay() {
 
 }  // namespace
 
+std::string InputProblemMessage(InputReach reach) {
+  switch (reach) {
+    case InputReach::kUinputDenied:
+      return "Velmora may not open /dev/uinput, so on this Wayland desktop its macros, shortcuts and "
+             "mute key do nothing. Install the Velmora package, or its udev rule alone:\n"
+             "  sudo install -m 644 packaging/71-velmora-uinput.rules /etc/udev/rules.d/\n"
+             "  sudo udevadm control --reload && sudo udevadm trigger --name-match=uinput\n"
+             "then start Velmora again.";
+    case InputReach::kUinputMissing:
+      return "This system has no /dev/uinput, so on this Wayland desktop Velmora's macros, shortcuts "
+             "and mute key do nothing. Load the kernel's uinput module:\n"
+             "  sudo modprobe uinput\n"
+             "(the Velmora package loads it at every start of the system), then start Velmora again.";
+    case InputReach::kDesktop:
+    case InputReach::kNoDesktop: break;
+  }
+  return {};
+}
+
+bool IsWaylandSession() {
+  // Without the override, the choice of input binding is the session's kind.
+  return ChooseInputBinding(nullptr, std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"))
+             .binding == InputBinding::kUinput;
+}
+
+uint8_t NativeScanCodeToVirtualKey(uint32_t nativeScanCode) {
+  return XkbKeycodeToVirtualKey(nativeScanCode);
+}
+
 std::unique_ptr<InputSink> CreateInputSink() {
-#if VELMORA_WITH_X11
-  if (std::unique_ptr<XTestInputSink> sink = XTestInputSink::Open()) return sink;
+  const InputBindingChoice choice = ChooseInputBindingFromEnvironment();
+  if (!choice.ignoredOverride.empty()) {
+    LogWarning(LogCategory::Platform,
+               "VELMORA_INPUT=" + choice.ignoredOverride + " is neither uinput nor xtest; ignored");
+  }
+#if VELMORA_WITH_UINPUT
+  if (choice.binding == InputBinding::kUinput) {
+    int error = 0;
+    if (std::unique_ptr<UinputInputSink> sink = UinputInputSink::Open(&error)) {
+      LogInfo(LogCategory::Platform, "synthetic input: uinput device \"" +
+                                         std::string(UinputInputSink::kDeviceName) + "\" at " +
+                                         sink->devnode() + " (" + choice.reason + ")");
+      return sink;
+    }
+    // No node, or a node without a driver behind it: the module is not loaded.
+    const InputReach reach = error == ENOENT || error == ENODEV || error == ENXIO ? InputReach::kUinputMissing
+                                                                                  : InputReach::kUinputDenied;
+    LogWarning(LogCategory::Platform,
+               "synthetic input: none, /dev/uinput: " + std::string(std::strerror(error)) + " (" +
+                   choice.reason + "). " + InputProblemMessage(reach));
+    return std::make_unique<NullInputSink>(reach);
+  }
 #endif
+#if VELMORA_WITH_X11
+  if (std::unique_ptr<XTestInputSink> sink = XTestInputSink::Open()) {
+    LogInfo(LogCategory::Platform, "synthetic input: XTEST (" + choice.reason + ")");
+    return sink;
+  }
+#endif
+  LogInfo(LogCategory::Platform, "synthetic input: none, no X display with XTEST (" + choice.reason + ")");
   return std::make_unique<NullInputSink>();
 }
 
@@ -39,6 +105,12 @@ std::unique_ptr<ShellLauncher> CreateShellLauncher() {
 }
 
 std::unique_ptr<PointerSpeed> CreatePointerSpeed() {
+  if (IsWaylandSession()) {
+    // XWayland's pointer settings move no pointer of the desktop.
+    LogInfo(LogCategory::Platform,
+            "pointer speed: this Wayland desktop does not let programs set it; the driver leaves it alone");
+    return std::make_unique<NullPointerSpeed>();
+  }
 #if VELMORA_WITH_X11
   if (std::unique_ptr<X11PointerSpeed> speed = X11PointerSpeed::Open()) return speed;
 #endif
