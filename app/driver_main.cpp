@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/driver_bus_service.h"
+#include "app/input_problem_notice.h"
 #include "app/power_monitor.h"
 #include "app/single_instance.h"
 #include "app/velmora_dlg.h"
@@ -53,6 +54,7 @@ int RunDriver(const DriverOptions& options) {
       DriverBusService service(*context, window);
       service.Register(QDBusConnection::sessionBus());
       window.show();
+      NotifyInputProblem(window, context->platform.input->reach());
       if (options.started) options.started(window);
       if (!window.ended()) loop.exec();
     }

@@ -6,11 +6,15 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
 
 #include "app/velmora_dlg.h"
+#include "app/window_key_capture.h"
 #include "platform/linux/x11_key_capture.h"
+#include "platform/log.h"
+#include "platform/platform_bindings.h"
 
 namespace velmora {
 namespace {
@@ -118,6 +122,9 @@ void WindowMacroControls::ShowMessage(const std::string& text) {
 }
 
 std::unique_ptr<KeyCapture> MakeDesktopKeyCapture() {
+  // A Wayland desktop lets no program see the keys typed into others (an X
+  // grab under XWayland would see those of X programs only).
+  if (IsWaylandSession()) return std::make_unique<WindowKeyCapture>();
   // Without a display there is nothing to grab, and nothing is opened.
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return nullptr;
@@ -187,10 +194,19 @@ void MacroFeatures::StartCapture() {
         [this, key] { recorder_.PreTranslateKey(key.pressed ? kWmKeyDown : kWmKeyUp, key.virtualKey); },
         Qt::QueuedConnection);
   });
+  if (!capture_->systemWide()) {
+    LogInfo(LogCategory::Macros,
+            "recording the keys typed into the driver's window (no system-wide capture here)");
+    QToolTip::showText(window_.mapToGlobal(window_.rect().center()),
+                       QString::fromUtf8(kWindowRecordingPrompt), &window_, window_.rect(),
+                       kWindowRecordingPromptMs);
+  }
 }
 
 void MacroFeatures::StopCapture() {
-  if (capture_) capture_->Stop();
+  if (!capture_) return;
+  if (capture_->running() && !capture_->systemWide()) QToolTip::hideText();
+  capture_->Stop();
 }
 
 bool MacroFeatures::RightButtonReleased(QPoint globalPos) {

@@ -55,6 +55,12 @@ class WindowMacroControls : public MacroEditorControls {
 
 // Makes the key capture; the product's takes the X keyboard, and nothing is
 // grabbed where there is no display.
+// Shown while recording where only the driver's window can be recorded from.
+inline constexpr char kWindowRecordingPrompt[] =
+    "Recording the keys you type into this window. This desktop (Wayland) lets no program "
+    "record keys typed into other windows. Click Record again to stop.";
+inline constexpr int kWindowRecordingPromptMs = 15000;
+
 using KeyCaptureFactory = std::function<std::unique_ptr<KeyCapture>()>;
 std::unique_ptr<KeyCapture> MakeDesktopKeyCapture();
 

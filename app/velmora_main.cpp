@@ -10,6 +10,7 @@
 #include "app/control_client.h"
 #include "app/control_options.h"
 #include "app/driver_main.h"
+#include "app/window_system.h"
 #include "device/hidapi_device.h"
 
 int main(int argc, char** argv) {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::kRunDriver: break;
   }
 
+  ChooseWindowSystem();
   QApplication app(argc, argv);
   DriverOptions options;
   options.appFolder = QCoreApplication::applicationDirPath().toStdString();

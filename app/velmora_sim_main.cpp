@@ -25,6 +25,7 @@
 #include "app/sim_console.h"
 #include "app/sim_report_relay.h"
 #include "app/sim_shared_mouse.h"
+#include "app/window_system.h"
 #include "config/mouse_config.h"
 
 namespace velmora {
@@ -64,6 +65,7 @@ class FirstPaintMarker : public QObject {
 
 int main(int argc, char** argv) {
   using namespace velmora;
+  velmora::ChooseWindowSystem();
   QApplication app(argc, argv);
 
   // The reports go to standard output as they come; keeping them all as well
