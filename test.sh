@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev qt6-wayland weston xvfb xauth x11-utils dbus-daemon libglib2.0-bin trayer
+  qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev libglib2.0-dev gsettings-desktop-schemas qt6-wayland weston xvfb xauth x11-utils dbus-daemon libglib2.0-bin trayer
   fonts-arphic-uming fonts-wqy-zenhei)
 
 # The kernel tests boot Debian's own kernel in QEMU (tools/run-in-kernel.sh);

@@ -40,3 +40,8 @@ if(NOT VELMORA_CORE_ONLY)
   add_test(NAME weston_driver_test COMMAND weston_driver_test)
   set_tests_properties(weston_driver_test PROPERTIES LABELS wayland SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
+
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(gsettings_pointer_speed_test LABEL unit
+    SOURCES gsettings_pointer_speed_test.cpp LIBS velmora_platform PkgConfig::VELMORA_GIO)
+endif()

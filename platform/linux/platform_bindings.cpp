@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #if VELMORA_WITH_X11
 #include <X11/Xlib.h>
@@ -17,6 +18,7 @@
 #include "platform/linux/xtest_input_sink.h"
 #endif
 #if VELMORA_WITH_UINPUT
+#include "platform/linux/gsettings_pointer_speed.h"
 #include "platform/linux/uinput_input_sink.h"
 #endif
 
@@ -106,9 +108,21 @@ std::unique_ptr<ShellLauncher> CreateShellLauncher() {
 
 std::unique_ptr<PointerSpeed> CreatePointerSpeed() {
   if (IsWaylandSession()) {
-    // XWayland's pointer settings move no pointer of the desktop.
-    LogInfo(LogCategory::Platform,
-            "pointer speed: this Wayland desktop does not let programs set it; the driver leaves it alone");
+    // XWayland's pointer settings move no pointer of the desktop: the
+    // compositor's own settings do.
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const std::string_view desktops = desktop != nullptr ? desktop : "";
+#if VELMORA_WITH_UINPUT
+    if (desktops.find("GNOME") != std::string_view::npos) {
+      if (std::unique_ptr<GSettingsPointerSpeed> speed = GSettingsPointerSpeed::Open()) {
+        LogInfo(LogCategory::Platform, "pointer speed: GNOME's, through GSettings");
+        return speed;
+      }
+    }
+#endif
+    LogInfo(LogCategory::Platform, "pointer speed: this Wayland desktop (" +
+                                       std::string(desktops.empty() ? "unknown" : desktops) +
+                                       ") does not let programs set it; the driver leaves it alone");
     return std::make_unique<NullPointerSpeed>();
   }
 #if VELMORA_WITH_X11
