@@ -19,12 +19,75 @@
 #include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/record.h>
 // clang-format on
 
 namespace velmora {
 namespace {
 
 using Seen = testing::XInputSeen;
+
+// The XTEST key events every client asks the server for, seen through the
+// RECORD extension: unlike the events at a window, these include what the
+// server then drops, such as the release of a key that is not down.
+class FakeKeyRequests {
+ public:
+  FakeKeyRequests() : control_(XOpenDisplay(nullptr)), data_(XOpenDisplay(nullptr)) {
+    int opcode = 0, event = 0, error = 0;
+    if (!control_ || !data_ || !XQueryExtension(control_, "XTEST", &opcode, &event, &error)) return;
+    XRecordRange* range = XRecordAllocRange();
+    range->ext_requests.ext_major.first = range->ext_requests.ext_major.last =
+        static_cast<unsigned char>(opcode);
+    range->ext_requests.ext_minor.first = range->ext_requests.ext_minor.last = 2;  // X_XTestFakeInput
+    XRecordClientSpec clients = XRecordAllClients;
+    context_ = XRecordCreateContext(control_, 0, &clients, 1, &range, 1);
+    XFree(range);
+    XSync(control_, False);
+    if (context_ != 0)
+      XRecordEnableContextAsync(data_, context_, &FakeKeyRequests::Take, reinterpret_cast<XPointer>(this));
+  }
+  ~FakeKeyRequests() {
+    if (context_ != 0) {
+      // The data connection stays busy until it has read the end of the
+      // recording; closed before that, it would wait for ever.
+      XRecordDisableContext(control_, context_);
+      XSync(control_, False);
+      for (int i = 0; i < 500 && !ended_; ++i) {
+        XRecordProcessReplies(data_);
+        if (!ended_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      XRecordFreeContext(control_, context_);
+    }
+    if (data_) XCloseDisplay(data_);
+    if (control_) XCloseDisplay(control_);
+  }
+  bool ok() const { return context_ != 0; }
+
+  // Releases of `keycode` asked for so far.
+  int Releases(unsigned int keycode) {
+    XSync(control_, False);
+    for (int i = 0; i < 20; ++i) {
+      XRecordProcessReplies(data_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return static_cast<int>(std::ranges::count(releases_, keycode));
+  }
+
+ private:
+  static void Take(XPointer self, XRecordInterceptData* data) {
+    if (data->category == XRecordEndOfData) reinterpret_cast<FakeKeyRequests*>(self)->ended_ = true;
+    if (data->category == XRecordFromClient && data->data_len * 4 >= 8 && data->data[4] == KeyRelease) {
+      reinterpret_cast<FakeKeyRequests*>(self)->releases_.push_back(data->data[5]);
+    }
+    XRecordFreeData(data);
+  }
+
+  Display* control_;
+  Display* data_;
+  XRecordContext context_ = 0;
+  bool ended_ = false;
+  std::vector<unsigned int> releases_;
+};
 
 class XTestInputSinkTest : public ::testing::Test {
  protected:
@@ -247,6 +310,21 @@ TEST_F(XTestInputSinkTest, PressingAHeldKeyAgainIsANewPress) {
   const unsigned int mute = Key(XF86XK_AudioMute);
   EXPECT_EQ(NextN(4),
             (std::vector<Seen>{{KeyPress, mute}, {KeyRelease, mute}, {KeyPress, mute}, {KeyRelease, mute}}));
+}
+
+// The close sequence's Alt releases: on X they cannot lift a key of the
+// user's keyboard (each keyboard has its own keys), so a release of a key the
+// sink does not hold is not sent; one it holds still goes up.
+TEST_F(XTestInputSinkTest, AReleaseOfAKeyTheSinkDoesNotHoldIsNotSent) {
+  FakeKeyRequests requests;
+  ASSERT_TRUE(requests.ok()) << "no RECORD extension";
+  for (int i = 0; i < 6; ++i) sink_->KeyEvent(0x12, 0, kKeyEventKeyUp);
+  EXPECT_EQ(requests.Releases(Key(XK_Alt_L)), 0);
+  sink_->KeyEvent(0x12, 0, 0);
+  for (int i = 0; i < 6; ++i) sink_->KeyEvent(0x12, 0, kKeyEventKeyUp);
+  const unsigned int alt = Key(XK_Alt_L);
+  EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyPress, alt}, {KeyRelease, alt}}));
+  EXPECT_EQ(requests.Releases(alt), 1);
 }
 
 TEST_F(XTestInputSinkTest, ClosingReleasesHeldKeysAndGivesRepeatBack) {

@@ -176,6 +176,11 @@ void XTestInputSink::KeyEvent(uint8_t virtualKey, uint8_t /*scanCode*/, uint32_t
   const KeyCode keycode = XKeysymToKeycode(display_, keysym);
   if (keycode == 0) return;
   const bool press = (flags & kKeyEventKeyUp) == 0;
+  // Every keyboard has keys of its own on X: a release from the XTEST
+  // keyboard cannot lift a key of the user's, and one of a key it does not
+  // hold is dropped by the server. Not sent, it is not noise in the stream
+  // either (the close sequence's Alt releases).
+  if (!press && !held_[keycode]) return;
   if (press && held_[keycode]) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
   XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime);
   held_[keycode] = press;

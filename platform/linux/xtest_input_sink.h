@@ -33,6 +33,7 @@ class XTestInputSink final : public InputSink {
   // server would repeat it, from the XTEST keyboard, until it is released),
   // and a key-down of a key the sink already holds is a new press, sent as a
   // release and a press (X clients would take a second press as a repeat).
+  // A key-up of a key the sink does not hold sends nothing.
   // The server repeats by the master keyboard's copy of the controls of the
   // keyboard used last, which it takes when another keyboard is used: when a
   // desktop turns repeat back on for every keyboard while the XTEST one was
