@@ -19,7 +19,6 @@ constexpr uint8_t kVkF1 = 0x70;
 // The Korean keysyms, which keysym.h declares only on request.
 constexpr unsigned long kXkHangul = 0xff31;
 constexpr unsigned long kXkHangulHanja = 0xff34;
-constexpr unsigned long kXkHangulJeonja = 0xff38;
 
 constexpr std::array<unsigned long, 256> BuildTable() {
   std::array<unsigned long, 256> table{};
@@ -32,10 +31,9 @@ constexpr std::array<unsigned long, 256> BuildTable() {
   table[kVkMenu] = XK_Alt_L;
   table[0x13] = XK_Pause;
   table[0x14] = XK_Caps_Lock;
-  // The IME keys: Kana/Hangul, Junja, Hanja/Kanji, Convert, NonConvert,
-  // ModeChange. Final and Accept have no X keysym.
+  // The IME keys: Kana/Hangul, Hanja/Kanji, Convert, NonConvert, ModeChange.
+  // Junja, Final and Accept have no key a keymap gives a symbol.
   table[0x15] = kXkHangul;
-  table[0x17] = kXkHangulJeonja;
   table[0x19] = kXkHangulHanja;
   table[0x1C] = XK_Henkan;
   table[0x1D] = XK_Muhenkan;
