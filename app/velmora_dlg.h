@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/app_context.h"
 #include "app/driver_main.h"
@@ -20,6 +21,7 @@
 #include "device/window_notifier.h"
 #include "skin/page_painter.h"
 #include "skin/pointer_interaction.h"
+#include "skin/skin_image_cache.h"
 #include "skin/status_blinker.h"
 
 namespace velmora {
@@ -153,6 +155,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // skin::WindowActions.
   void InvalidateWindow() override;
   void InvalidateRepaintRegion() override;
+  void InvalidateChanges() override;
   void UpdateNow() override;
   void DragWindow(int x, int y) override;
   void SaveCurrentSlot() override;
@@ -185,6 +188,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void ToggleRepeatMode() override;
   void FillMacroList() override;
 
+  const skin::PageOverlay& PageOverlay() const;
   void ShowRestored();
   QString ChooseFile(FileDialog kind);
   void StartBlinkerThread();
@@ -210,6 +214,16 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   MessageSink message_;
   FileChooser chooseFile_;
   ViewDecorator decorateView_;
+  // The page as last painted (kept between paints so that a paint redraws
+  // only the area that changed) and the view it shows there.
+  QImage backBuffer_;
+  std::optional<skin::PageView> shown_;
+  // What the repaint requests have asked for since the last paint; UpdateNow
+  // paints just that.
+  QRegion invalid_;
+  // Decodes skin images on a thread of its own: the first paint's during
+  // start-up, the others after the first paint.
+  std::unique_ptr<skin::SkinImagePreloader> preloader_;
   bool ended_ = false;
   // A drag the window system would not start (no window manager): followed
   // by hand from the press point.
