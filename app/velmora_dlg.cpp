@@ -15,6 +15,7 @@
 
 #include "actions/action_executor.h"
 #include "app/menu_resources.h"
+#include "config/file_messages.h"
 #include "platform/log.h"
 #include "skin/skin_images.h"
 
@@ -153,7 +154,7 @@ bool CVelmoraDlg::Start() {
   // is no window to show, which is a missing skin file like the others.
   const std::optional<skin::WindowShape> shape = skin::LoadWindowShape(ctx_.layout);
   if (!shape) {
-    ShowMessage(Utf8(skin::kMessageNoConfigFile));
+    ShowMessage(QString::fromStdString(FileMissingMessage(ctx_.layout.File(skin::files::kMainMask))));
     CloseSequence();
     return false;
   }
@@ -235,14 +236,23 @@ void CVelmoraDlg::StartBlinkerThread() {
   blinker_->Start();
 }
 
+void CVelmoraDlg::ShowIfFailed(const SaveResult& saved) {
+  if (!saved) ShowMessage(QString::fromStdString(SaveFailedMessage(saved)));
+}
+
 void CVelmoraDlg::ShowMessage(const QString& text) {
+  // Once the window has ended (a close request or a termination signal
+  // during start-up) nothing more is asked of the user.
+  if (ended_) return;
   // The box may never be seen (no display, the window hidden in the tray):
   // the log says it too.
   LogInfo(LogCategory::Ui, "message: " + text.toStdString());
   if (message_) return message_(text);
   QMessageBox box(QMessageBox::NoIcon, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
                   text, QMessageBox::Ok, this);
+  openMessage_ = &box;
   box.exec();
+  openMessage_ = nullptr;
 }
 
 QString CVelmoraDlg::ChooseFile(FileDialog kind) {
@@ -366,7 +376,7 @@ void CVelmoraDlg::DragWindow(int x, int y) {
 
 void CVelmoraDlg::SaveCurrentSlot() {
   const ConfigState state = ctx_.config.Snapshot();
-  ctx_.configStore.Save(ctx_.configFile, state.currentSlot, state.config);
+  ShowIfFailed(ctx_.configStore.Save(ctx_.configFile, state.currentSlot, state.config));
 }
 
 void CVelmoraDlg::ImportSettings() {
@@ -480,7 +490,7 @@ void CVelmoraDlg::ShowRestored() {
 }
 
 void CVelmoraDlg::Apply() {
-  ctx_.applier.Apply();
+  ShowIfFailed(ctx_.applier.Apply());
 }
 
 void CVelmoraDlg::SelectSlot(int32_t slot) {
@@ -496,7 +506,7 @@ void CVelmoraDlg::Minimise() {
 }
 
 void CVelmoraDlg::ResetToDefaults() {
-  ctx_.configStore.RestoreDefaults();
+  ShowIfFailed(ctx_.configStore.RestoreDefaults());
 }
 
 void CVelmoraDlg::EnsureStatusBlinker() {
@@ -643,6 +653,9 @@ void CVelmoraDlg::OnDeviceRemoved() {
 }
 
 void CVelmoraDlg::EndWindow() {
+  // A message box open at that moment would otherwise hold start-up (and
+  // the program) until someone clicks it.
+  if (openMessage_) openMessage_->reject();
   hide();
   emit finished();
 }

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -128,6 +129,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   COrvMenu& eventMenu() { return eventMenu_; }
   // The modal message box with OK (or the tests' sink).
   void ShowMessage(const QString& text);
+  // The failure of a save the user asked for (already logged by the store).
+  void ShowIfFailed(const SaveResult& saved);
   // What the next paint shows.
   skin::PageView CurrentView() const;
   // The page as it is painted now.
@@ -211,6 +214,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   FileChooser chooseFile_;
   ViewDecorator decorateView_;
   bool ended_ = false;
+  // The message box being shown, closed when the window ends.
+  QMessageBox* openMessage_ = nullptr;
   // A drag the window system would not start (no window manager): followed
   // by hand from the press point.
   bool handDrag_ = false;

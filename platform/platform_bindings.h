@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "platform/file_replacer.h"
 #include "platform/input_sink.h"
 #include "platform/pointer_speed.h"
 #include "platform/shell_launcher.h"
@@ -22,5 +23,7 @@ namespace velmora {
 std::unique_ptr<InputSink> CreateInputSink();
 std::unique_ptr<ShellLauncher> CreateShellLauncher();
 std::unique_ptr<PointerSpeed> CreatePointerSpeed();
+// Durable saves, with in-place copies kept in $XDG_STATE_HOME/velmora.
+std::unique_ptr<FileReplacer> CreateFileReplacer();
 
 }  // namespace velmora

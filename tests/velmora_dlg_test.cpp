@@ -73,7 +73,7 @@ class WindowTest : public ::testing::Test, public testing::WindowRig {
 };
 
 TEST_F(WindowTest, StartUpLoadsTheSlotShapesTheWindowAndApplies) {
-  ini::WriteString(dir / "config.ini", "Init", "CurConfig", "3");
+  ini::WriteString(dir / "config.ini", "Init", "CurConfig", "3", velmora::testing::TestFiles());
   Run();
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(window->windowTitle(), QStringLiteral("ZarvokRT-537游戏鼠标驱动"));
@@ -116,13 +116,29 @@ TEST_F(WindowTest, AMissingSkinFileIsReportedOnceAndEndsTheProgram) {
   fs::remove(dir / "skins" / "skin_color.ini");
   Make();
   EXPECT_FALSE(window->Start());
-  EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("找不到配置文件")});
+  EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("找不到配置文件\nskin_color.ini\n") +
+                                           QString::fromStdString((dir / "skins").string())});
   EXPECT_EQ(finished->count(), 1);
   EXPECT_EQ(input->events(), AltReleases(6));
   EXPECT_EQ(mouse, nullptr);  // the mouse was never searched
   window->CloseSequence();    // a second close does nothing
   EXPECT_EQ(input->count(), 6u);
   EXPECT_EQ(finished->count(), 1);
+}
+
+// A close request (a termination signal) while start-up shows a message ends
+// start-up there: no message after it, nothing more loaded.
+TEST_F(WindowTest, ACloseDuringAStartUpMessageEndsStartUp) {
+  ini::WriteString(dir / "skins" / "skin_main.ini", "BUTTONPOS", "0", "a,1,2,3,4,t,u,v",
+                   velmora::testing::TestFiles());
+  fs::remove(dir / "skins" / "skin_color.ini");
+  Make();
+  onMessage = [this] { window->CloseSequence(); };
+  EXPECT_FALSE(window->Start());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("加载ini错误！")));
+  EXPECT_EQ(finished->count(), 1);
+  EXPECT_EQ(mouse, nullptr);
 }
 
 TEST_F(WindowTest, PointerShowsHoverAndPressedLooks) {
@@ -258,7 +274,7 @@ TEST_F(WindowTest, SettingsExportAndImportGoThroughSectionConfig7) {
   });
   Click(Main(15));
   EXPECT_EQ(ini::ReadString(file, "Config7", "K6", 8), "6");
-  ini::WriteString(file, "Config7", "K6", "19");
+  ini::WriteString(file, "Config7", "K6", "19", velmora::testing::TestFiles());
   Click(Main(14));
   EXPECT_EQ(context->config.Snapshot().config.buttonCodes[5], 19);
   EXPECT_TRUE(messages.empty());

@@ -108,7 +108,7 @@ TEST_F(X11KeyCaptureTest, AHeldKeyRepeatsItsPressAndTheRecorderKeepsOne) {
 
   testing::TempDir dir;
   SharedMacros shared;
-  MacroStore store(dir / "Macro.dat", dir / "defMacro.dat", shared);
+  MacroStore store(dir / "Macro.dat", dir / "defMacro.dat", shared, testing::TestFiles());
   testing::FakeMacroControls controls;
   MacroEditor editor(shared, store, controls);
   MacroRecorder recorder(shared, editor, {});
@@ -159,7 +159,7 @@ TEST_F(X11KeyCaptureTest, DestroyingTheCaptureReleasesTheGrab) {
 class X11RecordingTest : public X11KeyCaptureTest {
  protected:
   X11RecordingTest()
-      : store_(dir_ / "Macro.dat", dir_ / "defMacro.dat", shared_),
+      : store_(dir_ / "Macro.dat", dir_ / "defMacro.dat", shared_, testing::TestFiles()),
         editor_(shared_, store_, controls_),
         recorder_(shared_, editor_,
                   {[this] { started_ = StartFeedingRecorder(); }, [this] { capture_.Stop(); }, {}}) {
