@@ -2,14 +2,15 @@
 # Installs what the build and the tests need, builds everything, runs every
 # test, then builds the unit tests again with AddressSanitizer and UBSan, and
 # the core (no Qt: Qt itself is not built for it) with ThreadSanitizer, and
-# runs them; any failure or sanitizer report fails the script.
+# runs them, and last runs each fuzz target for a short smoke (./fuzz.sh 30);
+# any failure, sanitizer report or fuzzer finding fails the script.
 # VELMORA_SKIP_INSTALL=1 skips the package step on a machine already set up.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev libglib2.0-dev gsettings-desktop-schemas qt6-wayland weston xvfb xauth x11-utils dbus-daemon libglib2.0-bin trayer
-  fonts-arphic-uming fonts-wqy-zenhei)
+  fonts-arphic-uming fonts-wqy-zenhei clang libclang-rt-14-dev)
 
 # The kernel tests boot Debian's own kernel in QEMU (tools/run-in-kernel.sh);
 # none of the packages' recommendations (firmware, SeaBIOS images, ...) is
@@ -42,3 +43,5 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON \
   -DVELMORA_SANITIZE=thread -DVELMORA_CORE_ONLY=ON
 cmake --build build-tsan -j "$jobs"
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L unit
+
+./fuzz.sh "${VELMORA_FUZZ_SECONDS:-30}"

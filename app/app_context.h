@@ -19,6 +19,7 @@
 #include "device/input_listener.h"
 #include "device/window_notifier.h"
 #include "macros/macro_store.h"
+#include "platform/file_replacer.h"
 #include "platform/input_sink.h"
 #include "platform/pointer_speed.h"
 #include "platform/shell_launcher.h"
@@ -51,6 +52,7 @@ struct PlatformBindings {
   std::unique_ptr<InputSink> input;
   std::unique_ptr<ShellLauncher> shell;
   std::unique_ptr<PointerSpeed> pointerSpeed;
+  std::unique_ptr<FileReplacer> files;
 };
 
 struct AppContext {

@@ -23,7 +23,8 @@ int RunDriver(const DriverOptions& options) {
   if (!instance.Acquire()) return 0;
 
   auto context = std::make_unique<AppContext>(
-      options.appFolder, PlatformBindings{CreateInputSink(), CreateShellLauncher(), CreatePointerSpeed()},
+      options.appFolder,
+      PlatformBindings{CreateInputSink(), CreateShellLauncher(), CreatePointerSpeed(), CreateFileReplacer()},
       options.findMouse);
   {
     CVelmoraDlg window(*context);

@@ -21,6 +21,7 @@ class SharedSimulatedMouse final : public MouseDevice {
   std::size_t inputReportLength() const override { return mouse_->inputReportLength(); }
   std::size_t featureReportLength() const override { return mouse_->featureReportLength(); }
   ReadResult ReadInput(std::span<uint8_t> buffer) override { return mouse_->ReadInput(buffer); }
+  ReadResult WaitForRemoval() override { return mouse_->WaitForRemoval(); }
   bool InterruptRead() override { return mouse_->InterruptRead(); }
   bool SendFeature(std::span<const uint8_t> report) override { return mouse_->SendFeature(report); }
 

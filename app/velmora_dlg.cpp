@@ -15,6 +15,7 @@
 
 #include "actions/action_executor.h"
 #include "app/menu_resources.h"
+#include "config/file_messages.h"
 #include "platform/log.h"
 #include "skin/skin_images.h"
 
@@ -131,6 +132,8 @@ bool CVelmoraDlg::Start() {
     CloseSequence();
     return false;
   }
+  // The first paint's images are decoded while the rest of start-up runs.
+  preloader_ = std::make_unique<skin::SkinImagePreloader>(skin::FirstPaintImages(ctx_.layout));
   // A message of a step that goes on ("加载ini错误！", a missing macro file)
   // is modal: a close request (a signal) may have ended the program
   // meanwhile, and then nothing more is done.
@@ -153,7 +156,7 @@ bool CVelmoraDlg::Start() {
   // is no window to show, which is a missing skin file like the others.
   const std::optional<skin::WindowShape> shape = skin::LoadWindowShape(ctx_.layout);
   if (!shape) {
-    ShowMessage(Utf8(skin::kMessageNoConfigFile));
+    ShowMessage(QString::fromStdString(FileMissingMessage(ctx_.layout.File(skin::files::kMainMask))));
     CloseSequence();
     return false;
   }
@@ -227,22 +230,33 @@ void CVelmoraDlg::StartBlinkerThread() {
     blinker_ = std::make_unique<skin::StatusBlinker>(
         ctx_.flags, ctx_.pointer.currentPage,
         [this] {
+          // The prompt's phase changed: only the status text and the click
+          // marker are painted again.
           QMetaObject::invokeMethod(
-              this, [this] { update(); }, Qt::QueuedConnection);
+              this, [this] { InvalidateChanges(); }, Qt::QueuedConnection);
         },
         blinkPeriod_);
   }
   blinker_->Start();
 }
 
+void CVelmoraDlg::ShowIfFailed(const SaveResult& saved) {
+  if (!saved) ShowMessage(QString::fromStdString(SaveFailedMessage(saved)));
+}
+
 void CVelmoraDlg::ShowMessage(const QString& text) {
+  // Once the window has ended (a close request or a termination signal
+  // during start-up) nothing more is asked of the user.
+  if (ended_) return;
   // The box may never be seen (no display, the window hidden in the tray):
   // the log says it too.
   LogInfo(LogCategory::Ui, "message: " + text.toStdString());
   if (message_) return message_(text);
   QMessageBox box(QMessageBox::NoIcon, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
                   text, QMessageBox::Ok, this);
+  openMessage_ = &box;
   box.exec();
+  openMessage_ = nullptr;
 }
 
 QString CVelmoraDlg::ChooseFile(FileDialog kind) {
@@ -300,18 +314,42 @@ skin::PageView CVelmoraDlg::CurrentView() const {
   return view;
 }
 
-QImage CVelmoraDlg::Compose() const {
-  const skin::PageView view = CurrentView();
+const skin::PageOverlay& CVelmoraDlg::PageOverlay() const {
   const skin::PageOverlay* overlay = features_->Overlay();
-  return skin::PaintPage(ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page),
-                         overlay ? *overlay : baseOverlay_);
+  return overlay ? *overlay : baseOverlay_;
 }
 
-void CVelmoraDlg::paintEvent(QPaintEvent*) {
+QImage CVelmoraDlg::Compose() const {
+  const skin::PageView view = CurrentView();
+  return skin::PaintPage(ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page), PageOverlay());
+}
+
+void CVelmoraDlg::paintEvent(QPaintEvent* event) {
   features_->BeforePaint();
-  const QImage page = Compose();
+  const skin::PageView view = CurrentView();
+  const QRegion area = event->region();
+  if (backBuffer_.size() != size()) backBuffer_ = QImage(size(), QImage::Format_RGB32);
+  {
+    QPainter buffer(&backBuffer_);
+    skin::PaintPage(buffer, area, ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page),
+                    PageOverlay());
+  }
   QPainter painter(this);
-  painter.drawImage(QPoint(0, 0), page);
+  for (const QRect& r : area) painter.drawImage(r.topLeft(), backBuffer_, r);
+  invalid_ -= area;
+
+  if (shown_) {
+    // What changed since the last paint outside the area asked for (a phase
+    // of the prompt whose own request is still queued) is painted next.
+    const QRegion missed = skin::ChangedArea(ctx_.layout, *shown_, view, PageOverlay()) - area;
+    if (!missed.isEmpty()) update(missed);
+  } else {
+    LogDebug(LogCategory::Ui, "first paint");
+    // The other pages' and the menus' images, decoded while nothing else
+    // needs the processor.
+    preloader_ = std::make_unique<skin::SkinImagePreloader>(skin::LaterImages(ctx_.layout));
+  }
+  shown_ = view;
 }
 
 void CVelmoraDlg::mouseMoveEvent(QMouseEvent* event) {
@@ -344,16 +382,30 @@ void CVelmoraDlg::closeEvent(QCloseEvent* event) {
 
 void CVelmoraDlg::InvalidateWindow() {
   update();
+  invalid_ = rect();
   emit viewChanged();
 }
 
 void CVelmoraDlg::InvalidateRepaintRegion() {
   update(ctx_.repaintRegion);
+  invalid_ += ctx_.repaintRegion;
   emit viewChanged();
 }
 
+void CVelmoraDlg::InvalidateChanges() {
+  QRegion area =
+      shown_ ? skin::ChangedArea(ctx_.layout, *shown_, CurrentView(), PageOverlay()) : QRegion(rect());
+  // The advanced page's macro controls are never painted over.
+  if (ctx_.pointer.currentPage.load() == skin::kPageAdvanced) area &= ctx_.repaintRegion;
+  area &= rect();
+  update(area);
+  invalid_ += area;
+}
+
 void CVelmoraDlg::UpdateNow() {
-  if (isVisible()) repaint();
+  // Paints what has been asked for, not the whole window (repaint() alone
+  // would).
+  if (isVisible() && !invalid_.isEmpty()) repaint(invalid_);
   emit viewChanged();
 }
 
@@ -366,7 +418,7 @@ void CVelmoraDlg::DragWindow(int x, int y) {
 
 void CVelmoraDlg::SaveCurrentSlot() {
   const ConfigState state = ctx_.config.Snapshot();
-  ctx_.configStore.Save(ctx_.configFile, state.currentSlot, state.config);
+  ShowIfFailed(ctx_.configStore.Save(ctx_.configFile, state.currentSlot, state.config));
 }
 
 void CVelmoraDlg::ImportSettings() {
@@ -480,7 +532,7 @@ void CVelmoraDlg::ShowRestored() {
 }
 
 void CVelmoraDlg::Apply() {
-  ctx_.applier.Apply();
+  ShowIfFailed(ctx_.applier.Apply());
 }
 
 void CVelmoraDlg::SelectSlot(int32_t slot) {
@@ -496,7 +548,7 @@ void CVelmoraDlg::Minimise() {
 }
 
 void CVelmoraDlg::ResetToDefaults() {
-  ctx_.configStore.RestoreDefaults();
+  ShowIfFailed(ctx_.configStore.RestoreDefaults());
 }
 
 void CVelmoraDlg::EnsureStatusBlinker() {
@@ -643,6 +695,9 @@ void CVelmoraDlg::OnDeviceRemoved() {
 }
 
 void CVelmoraDlg::EndWindow() {
+  // A message box open at that moment would otherwise hold start-up (and
+  // the program) until someone clicks it.
+  if (openMessage_) openMessage_->reject();
   hide();
   emit finished();
 }

@@ -6,11 +6,13 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/app_context.h"
 #include "app/driver_main.h"
@@ -20,6 +22,7 @@
 #include "device/window_notifier.h"
 #include "skin/page_painter.h"
 #include "skin/pointer_interaction.h"
+#include "skin/skin_image_cache.h"
 #include "skin/status_blinker.h"
 
 namespace velmora {
@@ -128,6 +131,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   COrvMenu& eventMenu() { return eventMenu_; }
   // The modal message box with OK (or the tests' sink).
   void ShowMessage(const QString& text);
+  // The failure of a save the user asked for (already logged by the store).
+  void ShowIfFailed(const SaveResult& saved);
   // What the next paint shows.
   skin::PageView CurrentView() const;
   // The page as it is painted now.
@@ -153,6 +158,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // skin::WindowActions.
   void InvalidateWindow() override;
   void InvalidateRepaintRegion() override;
+  void InvalidateChanges() override;
   void UpdateNow() override;
   void DragWindow(int x, int y) override;
   void SaveCurrentSlot() override;
@@ -185,6 +191,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void ToggleRepeatMode() override;
   void FillMacroList() override;
 
+  const skin::PageOverlay& PageOverlay() const;
   void ShowRestored();
   QString ChooseFile(FileDialog kind);
   void StartBlinkerThread();
@@ -210,7 +217,19 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   MessageSink message_;
   FileChooser chooseFile_;
   ViewDecorator decorateView_;
+  // The page as last painted (kept between paints so that a paint redraws
+  // only the area that changed) and the view it shows there.
+  QImage backBuffer_;
+  std::optional<skin::PageView> shown_;
+  // What the repaint requests have asked for since the last paint; UpdateNow
+  // paints just that.
+  QRegion invalid_;
+  // Decodes skin images on a thread of its own: the first paint's during
+  // start-up, the others after the first paint.
+  std::unique_ptr<skin::SkinImagePreloader> preloader_;
   bool ended_ = false;
+  // The message box being shown, closed when the window ends.
+  QMessageBox* openMessage_ = nullptr;
   // A drag the window system would not start (no window manager): followed
   // by hand from the press point.
   bool handDrag_ = false;

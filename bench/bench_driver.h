@@ -17,6 +17,7 @@
 #include "actions/action_executor.h"
 #include "config/apply.h"
 #include "device/input_listener.h"
+#include "platform/linux/durable_file_replacer.h"
 #include "sim/simulated_mouse.h"
 
 namespace velmora::bench {
@@ -73,7 +74,8 @@ struct Driver {
   std::filesystem::path dir;
   SharedConfig shared;
   SharedMacros macros;
-  ConfigStore store{dir / "config.ini", shared};
+  DurableFileReplacer files{dir / "state"};
+  ConfigStore store{dir / "config.ini", shared, files};
   RuntimeFlags flags;
   DeviceLink link;
   SimulatedMouse* mouse = nullptr;

@@ -1,11 +1,15 @@
 // File work of the configuration slots on a config.ini holding every section
 // (Init, Config1..6, CfgReset2..5): one slot saved, and the file work of an
-// apply (CurConfig, then slot 6 and the current slot).
+// apply (CurConfig, then slot 6 and the current slot). Every save is durable
+// (file and folder fsync'ed), so the figures depend on the file system: each
+// save benchmark runs on tmpfs (/dev/shm) and on the disk of the temporary
+// folder (check which one that is with df -T).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "config/config_store.h"
+#include "platform/linux/durable_file_replacer.h"
 
 namespace {
 
@@ -13,8 +17,14 @@ namespace fs = std::filesystem;
 using velmora::ConfigStore;
 using velmora::SharedConfig;
 
+// Argument 0: tmpfs; 1: the temporary folder's file system.
+fs::path BaseFolder(int64_t where) {
+  if (where == 0 && fs::is_directory("/dev/shm")) return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
 struct Fixture {
-  Fixture() {
+  explicit Fixture(int64_t where = 1) : dir(MakeDir(where)) {
     velmora::SetDefaultConfiguration(shared.state.config);
     shared.state.config.pointerSpeed = 10;
     shared.state.currentSlot = 3;
@@ -24,30 +34,32 @@ struct Fixture {
     for (int slot = 2; slot <= 5; ++slot) {
       velmora::WriteSlotRecord(doc, velmora::SlotSection(slot, true), shared.state.config);
     }
-    doc.Save(store.configFile());
+    doc.Save(store.configFile(), files);
   }
   ~Fixture() { fs::remove_all(dir); }
 
-  static fs::path MakeDir() {
-    fs::path d = fs::temp_directory_path() / "velmora-config-bench";
+  static fs::path MakeDir(int64_t where) {
+    fs::path d = BaseFolder(where) / "velmora-config-bench";
     fs::create_directories(d);
     return d;
   }
 
-  fs::path dir = MakeDir();
+  fs::path dir;
+  velmora::DurableFileReplacer files{dir / "state"};
   SharedConfig shared;
-  ConfigStore store{dir / "config.ini", shared};
+  ConfigStore store{dir / "config.ini", shared, files};
 };
 
 void BM_SaveSlot(benchmark::State& state) {
-  Fixture f;
+  Fixture f(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(f.store.Save(f.store.configFile(), 3));
-  state.SetLabel("23 keys, one file replacement");
+  state.SetLabel(std::string(state.range(0) == 0 ? "tmpfs" : "temporary folder's disk") +
+                 ": 23 keys, one replacement with fsync of file and folder");
 }
-BENCHMARK(BM_SaveSlot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveSlot)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyFileWork(benchmark::State& state) {
-  Fixture f;
+  Fixture f(state.range(0));
   const velmora::ConfigState current = f.shared.Snapshot();
   for (auto _ : state) {
     f.store.SaveApplied(3, current.config);
@@ -55,7 +67,7 @@ void BM_ApplyFileWork(benchmark::State& state) {
   }
   state.SetLabel("CurConfig and Config6 in one replacement, then the current slot");
 }
-BENCHMARK(BM_ApplyFileWork)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyFileWork)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadSlot(benchmark::State& state) {
   Fixture f;

@@ -1,16 +1,19 @@
 // velmora-sim as a user starts it: the time from the process's start to its
 // first report line and to the first paint of the driver's window, and the
-// resident memory of the running program. Run it under a display
+// resident memory of the running program; and the processor time the program
+// takes over 30 idle seconds while the status prompt blinks. Run it under a display
 // (tools/with-xvfb build/bench/velmora_sim_bench) to time the X11 window; with
 // no DISPLAY the program paints on Qt's offscreen platform.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -18,6 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kTimeoutMs = 30000;
+constexpr int kIdleSeconds = 30;
+// The packaged slot whose PC-side button waits for its first click, so that
+// the prompt blinks from start-up on.
+constexpr char kBlinkingSlotConfig[] = "[Init]\r\nCurConfig=3\r\n";
 
 // A private copy of the application folder and runtime folder for the runs.
 class SimFolders {
@@ -39,6 +46,17 @@ class SimFolders {
   ~SimFolders() {
     std::error_code ec;
     fs::remove_all(root_, ec);
+  }
+  // Makes the run start on the slot that waits for a click (the prompt blinks).
+  void StartOnBlinkingSlot() const {
+    std::ifstream in(root_ / "velmora" / "config.ini", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string ini = text.str();
+    const std::string from = "[Init]\r\nCurConfig=1\r\n";
+    if (const auto at = ini.find(from); at != std::string::npos)
+      ini.replace(at, from.size(), kBlinkingSlotConfig);
+    std::ofstream(root_ / "velmora" / "config.ini", std::ios::binary | std::ios::trunc) << ini;
   }
   QString program() const { return QString::fromStdString((root_ / "velmora" / "velmora-sim").string()); }
   QString runtime() const { return QString::fromStdString((root_ / "runtime").string()); }
@@ -62,14 +80,47 @@ double ResidentKb(qint64 pid) {
   return 0;
 }
 
+// User plus system processor time of a process in seconds, from /proc; a
+// negative value when it cannot be read.
+double ProcessorSeconds(qint64 pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  // The command name may hold spaces; the fields are counted after it.
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+    if (i == 15) return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return -1;
+}
+
 struct RunTimes {
   double firstReportMs = 0;
   double firstPaintMs = 0;
   double residentKb = 0;
+  double idleProcessorPercent = 0;
   bool ok = false;
 };
 
-RunTimes RunOnce(const SimFolders& folders) {
+// Reads what the program writes for a while, so that its pipes never fill.
+void Drain(QProcess& process, int ms) {
+  QDeadlineTimer until(ms);
+  while (!until.hasExpired()) {
+    process.waitForReadyRead(static_cast<int>(std::min<qint64>(until.remainingTime(), 1000)));
+    process.readAllStandardOutput();
+    process.readAllStandardError();
+  }
+}
+
+// One run: start, first report, first paint, resident memory; then, when
+// idleSeconds is not 0, the share of one core the program used while left
+// alone that long; then close.
+RunTimes RunOnce(const SimFolders& folders, int idleSeconds = 0) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders.runtime());
@@ -98,6 +149,15 @@ RunTimes RunOnce(const SimFolders& folders) {
     while (!settle.hasExpired()) process.waitForReadyRead(static_cast<int>(settle.remainingTime()));
     times.residentKb = ResidentKb(process.processId());
     times.ok = times.residentKb > 0;
+  }
+  if (times.ok && idleSeconds > 0) {
+    const double before = ProcessorSeconds(process.processId());
+    QElapsedTimer idle;
+    idle.start();
+    Drain(process, idleSeconds * 1000);
+    const double after = ProcessorSeconds(process.processId());
+    times.idleProcessorPercent = 100.0 * (after - before) / (static_cast<double>(idle.nsecsElapsed()) / 1e9);
+    times.ok = before >= 0 && after >= 0;
   }
   process.write("close\n");
   if (!process.waitForFinished(kTimeoutMs)) {
@@ -129,6 +189,23 @@ void BM_SimStartUp(benchmark::State& state) {
   state.counters["max_rss_MB"] = resident / 1024.0;
 }
 BENCHMARK(BM_SimStartUp)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The blinking prompt left alone for 30 seconds: the processor time the
+// program takes (user and system, all its threads) as a share of one core,
+// in the counter cpu_percent.
+void BM_PromptBlinkCpu(benchmark::State& state) {
+  SimFolders folders;
+  folders.StartOnBlinkingSlot();
+  for (auto _ : state) {
+    const RunTimes times = RunOnce(folders, kIdleSeconds);
+    if (!times.ok) {
+      state.SkipWithError("velmora-sim did not start, paint and close");
+      return;
+    }
+    state.counters["cpu_percent"] = times.idleProcessorPercent;
+  }
+}
+BENCHMARK(BM_PromptBlinkCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,11 +1,14 @@
-// One paint of each page of the main window with the shipped skin, as the
-// window does it: the page's three images decoded from disk, then the page
-// composed with hover, slot, tab and texts (target below 10 ms per page).
+// Painting the main window with the shipped skin, as the window does it: its
+// images come from the image cache (decoded once, each file looked at for a
+// change at every paint), and a hover change repaints only what it changed.
+// Targets: a hover change below 1 ms (median), a warm full page below 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include "skin/page_overlays.h"
 #include "skin/page_painter.h"
+#include "skin/skin_image_cache.h"
 #include "skin/skin_images.h"
 
 namespace velmora::skin {
@@ -34,33 +37,52 @@ PageView BusyView(int page) {
   return view;
 }
 
-void BM_FullPaint(benchmark::State& state) {
+MarkerState Markers() {
+  MarkerState state;
+  state.config.config.dpiEnabled = {true, true, false, true};
+  state.config.config.dpiLevel = 1;
+  state.config.sliderStops = {46, 52, 55, 64};
+  state.config.config.pointerSpeed = 9;
+  return state;
+}
+
+// One hover change on the main page, from one function field to the next, as
+// the window paints it into its back buffer: the changed area worked out from
+// the two views, then the page painted within it.
+void BM_HoverRepaint(benchmark::State& state) {
+  const SkinLayout& layout = Layout();
+  const MarkerOverlay overlay([] { return Markers(); });
+  PageView shown = BusyView(kPageMain);
+  shown.hoverMain = 17;
+  QImage buffer = PaintPage(layout, shown, LoadPageImages(layout, kPageMain), overlay);
+  QPainter painter(&buffer);
+  for (auto _ : state) {
+    PageView next = shown;
+    next.hoverMain = shown.hoverMain == 17 ? 18 : 17;
+    const QRegion area = ChangedArea(layout, shown, next, overlay);
+    PaintPage(painter, area, layout, next, LoadPageImages(layout, kPageMain), overlay);
+    shown = next;
+    benchmark::DoNotOptimize(buffer.constBits());
+  }
+}
+BENCHMARK(BM_HoverRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_FullPagePaint(benchmark::State& state) {
   const int page = static_cast<int>(state.range(0));
   const SkinLayout& layout = Layout();
-  if (layout.windowWidth == 0) state.SkipWithError("skin missing");
   const PageView view = BusyView(page);
-  const PageOverlay overlay;
+  const MarkerOverlay overlay([] { return Markers(); });
+  LoadPageImages(layout, page);  // warm: the images are in the cache
   for (auto _ : state) {
     const QImage image = PaintPage(layout, view, LoadPageImages(layout, page), overlay);
     benchmark::DoNotOptimize(image.constBits());
   }
 }
-BENCHMARK(BM_FullPaint)->Arg(kPageMain)->Arg(kPageAdvanced)->Arg(kPageColor)->Unit(benchmark::kMillisecond);
-
-// The composition alone, images already decoded: what decoding costs is the
-// difference.
-void BM_ComposeOnly(benchmark::State& state) {
-  const int page = static_cast<int>(state.range(0));
-  const SkinLayout& layout = Layout();
-  const PageImages images = LoadPageImages(layout, page);
-  const PageView view = BusyView(page);
-  const PageOverlay overlay;
-  for (auto _ : state) {
-    const QImage image = PaintPage(layout, view, images, overlay);
-    benchmark::DoNotOptimize(image.constBits());
-  }
-}
-BENCHMARK(BM_ComposeOnly)->Arg(kPageMain)->Arg(kPageAdvanced)->Arg(kPageColor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPagePaint)
+    ->Arg(kPageMain)
+    ->Arg(kPageAdvanced)
+    ->Arg(kPageColor)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::skin

@@ -32,7 +32,7 @@ ConfigApplier::ConfigApplier(SharedConfig& shared, ConfigStore& store, DeviceLin
       pointerSpeed_(pointerSpeed),
       notifier_(notifier) {}
 
-void ConfigApplier::Apply() {
+SaveResult ConfigApplier::Apply() {
   std::lock_guard applying(applyMutex_);
 
   // A prompt still waiting from an earlier apply is replaced by this one.
@@ -57,7 +57,7 @@ void ConfigApplier::Apply() {
     applied = state.applied;
     slot = state.currentSlot;
   }
-  store_.SaveApplied(slot, config);
+  SaveResult saved = store_.SaveApplied(slot, config);
 
   for (int n = 1; n <= kProgrammableButtons; ++n) {
     const int deviceCode = ButtonDeviceCode(n, config.buttonCodes[static_cast<std::size_t>(n - 1)]);
@@ -88,7 +88,8 @@ void ConfigApplier::Apply() {
   // not needed. A failed set is not reported.
   if (pointerSpeed_.Read()) (void)pointerSpeed_.Set(SystemPointerSpeed(config.pointerSpeed));
 
-  store_.Save(store_.configFile(), slot, config);
+  SaveResult slotSaved = store_.Save(store_.configFile(), slot, config);
+  return saved ? slotSaved : saved;
 }
 
 }  // namespace velmora

@@ -29,8 +29,10 @@ class ConfigApplier {
   // Runs on the window thread, or on the action executor's thread for the
   // next-slot function. Two applies never overlap: the second waits, so the
   // mouse never gets a mix of two configurations' reports. Holds no lock of
-  // SharedConfig while it writes files or sends reports.
-  void Apply();
+  // SharedConfig while it writes files or sends reports. A failed save of
+  // config.ini (already logged by the store) does not stop the apply; the
+  // first one is returned for the window to show.
+  SaveResult Apply();
 
  private:
   SharedConfig& shared_;

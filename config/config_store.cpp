@@ -1,5 +1,6 @@
 #include "config/config_store.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -17,6 +18,7 @@ constexpr std::size_t kShortValue = 5;
 constexpr std::size_t kLevelValue = 10;
 
 constexpr const char* kInitSection = "Init";
+constexpr int32_t kFactoryPointerSpeed = 10;
 constexpr const char* kCurrentSlotKey = "CurConfig";
 
 std::string ButtonKey(int n) {
@@ -65,16 +67,17 @@ std::string SlotSection(int32_t slot, bool factory) {
   return (factory ? "CfgReset" : "Config") + std::to_string(slot);
 }
 
-MouseConfig ReadSlotRecord(const ini::Document& doc, std::string_view section) {
-  const auto number = [&](const std::string& key, std::size_t buffer) {
-    return ParseDecimal(doc.Read(section, key, buffer));
+MouseConfig ReadSlotRecord(const ini::Document& doc, std::string_view section, const MouseConfig& missing) {
+  const auto number = [&](const std::string& key, std::size_t buffer, int32_t fallback) {
+    return doc.Contains(section, key) ? ParseDecimal(doc.Read(section, key, buffer)) : fallback;
   };
   MouseConfig config;
   for (int n = 1; n <= kButtonKeys; ++n) {
-    config.buttonCodes[static_cast<std::size_t>(n - 1)] = number(ButtonKey(n), kShortValue);
+    const auto i = static_cast<std::size_t>(n - 1);
+    config.buttonCodes[i] = number(ButtonKey(n), kShortValue, missing.buttonCodes[i]);
   }
-  config.wheelStatus = number("WHEEL_STATUS", kShortValue);
-  config.macroMode = number("MACRO_MODE2", kShortValue);
+  config.wheelStatus = number("WHEEL_STATUS", kShortValue, missing.wheelStatus);
+  config.macroMode = number("MACRO_MODE2", kShortValue, missing.macroMode);
   if (config.macroMode != kMacroModeCount && config.macroMode != kMacroModeHold) {
     // The window only ever writes 0 or 1. Any other value came from an edit
     // or a damaged file; taken as it is, it would repeat a macro with no
@@ -83,15 +86,39 @@ MouseConfig ReadSlotRecord(const ini::Document& doc, std::string_view section) {
                                         std::string(section) + "] is no macro mode; read as 0");
     config.macroMode = kMacroModeCount;
   }
-  config.dpiLevel = number("DPI_LEVEL", kShortValue);
+  config.dpiLevel = number("DPI_LEVEL", kShortValue, missing.dpiLevel);
   for (int level = 0; level < kDpiLevels; ++level) {
     const auto i = static_cast<std::size_t>(level);
     // Stored in a byte: the low 8 bits of the number count.
-    config.dpiSteps[i] = static_cast<uint8_t>(number(LevelKey(level), kLevelValue));
-    config.dpiEnabled[i] = number(LevelEnabledKey(level), kLevelValue) != 0;
+    config.dpiSteps[i] = static_cast<uint8_t>(number(LevelKey(level), kLevelValue, missing.dpiSteps[i]));
+    config.dpiEnabled[i] = number(LevelEnabledKey(level), kLevelValue, missing.dpiEnabled[i] ? 1 : 0) != 0;
   }
-  config.ledStatus = static_cast<uint8_t>(number("LED_STATUS", kShortValue));
-  config.pointerSpeed = static_cast<uint8_t>(number("DPI_SPEED", kShortValue));
+  config.ledStatus = static_cast<uint8_t>(number("LED_STATUS", kShortValue, missing.ledStatus));
+  config.pointerSpeed = static_cast<uint8_t>(number("DPI_SPEED", kShortValue, missing.pointerSpeed));
+  return config;
+}
+
+MouseConfig FactorySlot(const ini::Document& doc, int32_t slot) {
+  MouseConfig builtIn;
+  SetDefaultConfiguration(builtIn);
+  builtIn.pointerSpeed = kFactoryPointerSpeed;
+  return ReadSlotRecord(doc, SlotSection(slot, true), builtIn);
+}
+
+MouseConfig ReadUsableSlot(const ini::Document& doc, int32_t slot, std::string_view fileName) {
+  const std::string section = SlotSection(slot);
+  const MouseConfig factory = FactorySlot(doc, slot);
+  MouseConfig config = ReadSlotRecord(doc, section, factory);
+  if (config != ReadSlotRecord(doc, section)) {
+    LogWarning(LogCategory::Config,
+               std::string(fileName) + ": keys missing from [" + section + "] take their factory values");
+  }
+  const auto first = config.buttonCodes.begin();
+  if (std::find(first, first + kProgrammableButtons, kCodeLeftClick) == first + kProgrammableButtons) {
+    LogWarning(LogCategory::Config, std::string(fileName) + ": no button of [" + section +
+                                        "] is the left click; button 1 is given it back");
+    config.buttonCodes[0] = kCodeLeftClick;
+  }
   return config;
 }
 
@@ -113,59 +140,90 @@ void WriteSlotRecord(ini::Document& doc, std::string_view section, const MouseCo
   put("DPI_SPEED", config.pointerSpeed);
 }
 
-ConfigStore::ConfigStore(std::filesystem::path configFile, SharedConfig& shared, Hooks hooks)
-    : configFile_(std::move(configFile)), shared_(shared), hooks_(std::move(hooks)) {}
+ConfigStore::ConfigStore(std::filesystem::path configFile, SharedConfig& shared, FileReplacer& files,
+                         Hooks hooks)
+    : configFile_(std::move(configFile)), shared_(shared), files_(files), hooks_(std::move(hooks)) {
+  files_.RecoverInterruptedSave(configFile_);
+}
 
 int32_t ConfigStore::ReadCurrentSlot() const {
-  return ParseDecimal(ini::ReadString(configFile_, kInitSection, kCurrentSlotKey, kShortValue));
+  const std::string text = ini::ReadString(configFile_, kInitSection, kCurrentSlotKey, kShortValue);
+  const int32_t slot = ParseDecimal(text);
+  if (slot >= 1 && slot <= kUserSlots) return slot;
+  // Slot 0 or 9999 would load a section that does not exist, switch every
+  // button off and later write that section back.
+  LogWarning(LogCategory::Config,
+             configFile_.string() + ": CurConfig \"" + text + "\" is no slot; slot 1 is used");
+  return 1;
 }
 
 void ConfigStore::Load(const std::filesystem::path& file, int32_t slot, bool fromFactory) {
-  const MouseConfig loaded = ReadSlotRecord(ini::Document::Load(file), SlotSection(slot, fromFactory));
+  const ini::Document doc = ini::Document::Load(file);
+  const MouseConfig loaded =
+      fromFactory ? ReadSlotRecord(doc, SlotSection(slot, true)) : ReadUsableSlot(doc, slot, file.string());
   std::lock_guard lock(shared_.mutex);
   shared_.state.config = loaded;
   SetStepsInEffect(shared_.state);
 }
 
-bool ConfigStore::Save(const std::filesystem::path& file, int32_t slot) {
+namespace {
+
+bool WritableSlot(int32_t slot) {
+  return slot >= 1 && slot <= kExchangeSlot;
+}
+
+SaveResult NoSuchSlot(const std::filesystem::path& file, int32_t slot) {
+  return SaveResult::Failure(file.string() + ": there is no slot " + std::to_string(slot));
+}
+
+}  // namespace
+
+SaveResult ConfigStore::Logged(SaveResult result) {
+  if (!result) LogWarning(LogCategory::Config, "not saved: " + result.error());
+  return result;
+}
+
+SaveResult ConfigStore::Save(const std::filesystem::path& file, int32_t slot) {
   return Save(file, slot, shared_.Snapshot().config);
 }
 
-bool ConfigStore::Save(const std::filesystem::path& file, int32_t slot, const MouseConfig& config) {
+SaveResult ConfigStore::Save(const std::filesystem::path& file, int32_t slot, const MouseConfig& config) {
+  if (!WritableSlot(slot)) return Logged(NoSuchSlot(file, slot));
   // One replacement of the file for the 23 keys: the slot is never found
   // half old, half new.
   std::lock_guard lock(fileMutex_);
   ini::Document doc = ini::Document::Load(file);
   WriteSlotRecord(doc, SlotSection(slot), config);
-  return doc.Save(file);
+  return Logged(doc.Save(file, files_));
 }
 
-bool ConfigStore::SaveDpiLevel(const std::filesystem::path& file, int32_t slot) {
+SaveResult ConfigStore::SaveDpiLevel(const std::filesystem::path& file, int32_t slot) {
   return SaveDpiLevel(file, slot, shared_.Snapshot().config.dpiLevel);
 }
 
-bool ConfigStore::SaveDpiLevel(const std::filesystem::path& file, int32_t slot, int32_t level) {
-  return WriteKey(file, SlotSection(slot), "DPI_LEVEL", std::to_string(level));
+SaveResult ConfigStore::SaveDpiLevel(const std::filesystem::path& file, int32_t slot, int32_t level) {
+  return WriteKey(file, slot, SlotSection(slot), "DPI_LEVEL", std::to_string(level));
 }
 
-bool ConfigStore::SaveLedStatus(const std::filesystem::path& file, int32_t slot) {
+SaveResult ConfigStore::SaveLedStatus(const std::filesystem::path& file, int32_t slot) {
   return SaveLedStatus(file, slot, shared_.Snapshot().applied.ledInEffect);
 }
 
-bool ConfigStore::SaveLedStatus(const std::filesystem::path& file, int32_t slot, uint8_t led) {
-  return WriteKey(file, SlotSection(slot), "LED_STATUS", std::to_string(led));
+SaveResult ConfigStore::SaveLedStatus(const std::filesystem::path& file, int32_t slot, uint8_t led) {
+  return WriteKey(file, slot, SlotSection(slot), "LED_STATUS", std::to_string(led));
 }
 
-bool ConfigStore::WriteCurrentSlot() {
-  return WriteKey(configFile_, kInitSection, kCurrentSlotKey, std::to_string(shared_.Snapshot().currentSlot));
+SaveResult ConfigStore::WriteCurrentSlot() {
+  return WriteKey(configFile_, 1, kInitSection, kCurrentSlotKey,
+                  std::to_string(shared_.Snapshot().currentSlot));
 }
 
-bool ConfigStore::SaveApplied(int32_t slot, const MouseConfig& config) {
+SaveResult ConfigStore::SaveApplied(int32_t slot, const MouseConfig& config) {
   std::lock_guard lock(fileMutex_);
   ini::Document doc = ini::Document::Load(configFile_);
   doc.Write(kInitSection, kCurrentSlotKey, std::to_string(slot));
   WriteSlotRecord(doc, SlotSection(kAppliedSlot), config);
-  return doc.Save(configFile_);
+  return Logged(doc.Save(configFile_, files_));
 }
 
 std::string ConfigStore::Import(const std::filesystem::path& file) {
@@ -203,20 +261,22 @@ std::string ConfigStore::Import(const std::filesystem::path& file) {
 }
 
 std::string ConfigStore::Export(const std::filesystem::path& file) {
-  if (Save(file, kExchangeSlot)) return {};
+  const SaveResult saved = Save(file, kExchangeSlot);
+  if (saved) return {};
   std::error_code ec;
   const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
   if (!std::filesystem::is_directory(folder, ec)) return "cannot write " + file.string() + ": no such folder";
-  return "cannot write " + file.string() + " (a read-only file or folder, or a full disk)";
+  return "cannot write " + saved.error();
 }
 
-bool ConfigStore::WriteKey(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                           const std::string& value) {
+SaveResult ConfigStore::WriteKey(const std::filesystem::path& file, int32_t slot, std::string_view section,
+                                 std::string_view key, const std::string& value) {
+  if (!WritableSlot(slot)) return Logged(NoSuchSlot(file, slot));
   std::lock_guard lock(fileMutex_);
-  return ini::WriteString(file, section, key, value);
+  return Logged(ini::WriteString(file, section, key, value, files_));
 }
 
-void ConfigStore::RestoreDefaults() {
+SaveResult ConfigStore::RestoreDefaults() {
   MouseConfig defaults;
   {
     std::lock_guard lock(shared_.mutex);
@@ -225,20 +285,23 @@ void ConfigStore::RestoreDefaults() {
     defaults = shared_.state.config;
   }
   // Slot 1 from the built-in defaults; slots 5..2 each a copy of their
-  // factory section, passed through memory, so a key missing there is
-  // written as 0. All of it lands in one replacement of the file.
+  // factory section, passed through memory; a key missing there takes its
+  // built-in factory value (a zero would switch the button off). All of it
+  // lands in one replacement of the file.
+  SaveResult saved;
   {
     std::lock_guard lock(fileMutex_);
     ini::Document doc = ini::Document::Load(configFile_);
     WriteSlotRecord(doc, SlotSection(1), defaults);
     for (int32_t slot = kUserSlots; slot >= 2; --slot) {
-      WriteSlotRecord(doc, SlotSection(slot), ReadSlotRecord(doc, SlotSection(slot, true)));
+      WriteSlotRecord(doc, SlotSection(slot), FactorySlot(doc, slot));
     }
-    doc.Save(configFile_);  // a failed write is not reported; the reload shows what is there
+    saved = Logged(doc.Save(configFile_, files_));
   }
   Load(configFile_, shared_.Snapshot().currentSlot, false);
   if (hooks_.resetMacros) hooks_.resetMacros();
   if (hooks_.apply) hooks_.apply();
+  return saved;
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 
 #include "config/ini_file.h"
 #include "config/mouse_config.h"
+#include "platform/file_replacer.h"
 
 namespace velmora {
 
@@ -47,8 +48,20 @@ struct SharedConfig {
 std::string SlotSection(int32_t slot, bool factory = false);
 
 // The 23 keys of a slot section, read with the buffer limits of the format
-// (4 characters, 9 for the DPI_SET keys). Missing keys read as 0.
-MouseConfig ReadSlotRecord(const ini::Document& doc, std::string_view section);
+// (4 characters, 9 for the DPI_SET keys). Missing keys keep their value in
+// missing (0 by default).
+MouseConfig ReadSlotRecord(const ini::Document& doc, std::string_view section,
+                           const MouseConfig& missing = {});
+
+// The factory values of slot 1..6: the built-in defaults (pointer speed 10),
+// overlaid by the file's factory section CfgReset<slot> where it has one.
+MouseConfig FactorySlot(const ini::Document& doc, int32_t slot);
+
+// A slot as the driver uses it, whatever the file holds: a missing section or
+// key takes its factory value, and a slot in which none of the six buttons is
+// the left click gets button 1 back on it (no edited or damaged file takes the
+// primary click away from the mouse). Each repair is logged with fileName.
+MouseConfig ReadUsableSlot(const ini::Document& doc, int32_t slot, std::string_view fileName);
 
 // All 23 keys, in the order of the slot record.
 void WriteSlotRecord(ini::Document& doc, std::string_view section, const MouseConfig& config);
@@ -62,44 +75,50 @@ class ConfigStore {
     std::function<void()> apply;
   };
 
-  ConfigStore(std::filesystem::path configFile, SharedConfig& shared, Hooks hooks = {});
+  // files replaces config.ini and exported files; an in-place save of
+  // config.ini that a crash interrupted is completed here, before any read.
+  ConfigStore(std::filesystem::path configFile, SharedConfig& shared, FileReplacer& files, Hooks hooks = {});
 
   const std::filesystem::path& configFile() const { return configFile_; }
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
-  // Init/CurConfig of config.ini, at most 4 characters, as a number (0 when
-  // missing or not a number).
+  // Init/CurConfig of config.ini, at most 4 characters, as a number; 1 (and
+  // a log line) when it is missing, not a number or outside 1..5.
   int32_t ReadCurrentSlot() const;
 
   // Replaces the whole MouseConfig from section Config<slot> (CfgReset<slot>
   // when fromFactory) of file; also sets dpiStepsInEffect and the slider
-  // stops from the loaded steps.
+  // stops from the loaded steps. A slot of the user (not fromFactory) is read
+  // with ReadUsableSlot.
   void Load(const std::filesystem::path& file, int32_t slot, bool fromFactory);
 
-  // The write operations return false when the file could not be replaced;
-  // the previous file is then unchanged. Callers are free to ignore it.
-  // Each one reads the file, changes it and replaces it under the store's
-  // file lock: the window thread and the executor both write config.ini,
-  // and neither may undo the other's change.
+  // The write operations return a failed SaveResult, saying why, when the
+  // file could not be replaced; the previous file is then unchanged. Every
+  // failure is logged here; callers acting on the user's own request show
+  // it. Each one reads the file, changes it and replaces it under the
+  // store's file lock: the window thread and the executor both write
+  // config.ini, and neither may undo the other's change. A slot outside
+  // 1..7 is never written.
   //
   // The forms without a value write the shared state as it is now; callers
   // that read the slot under the state's lock pass the values read with it,
   // so that a slot switch in between cannot put one slot's values into
   // another's section.
-  bool Save(const std::filesystem::path& file, int32_t slot);
-  bool Save(const std::filesystem::path& file, int32_t slot, const MouseConfig& config);
-  bool SaveDpiLevel(const std::filesystem::path& file, int32_t slot);
-  bool SaveDpiLevel(const std::filesystem::path& file, int32_t slot, int32_t level);
+  SaveResult Save(const std::filesystem::path& file, int32_t slot);
+  SaveResult Save(const std::filesystem::path& file, int32_t slot, const MouseConfig& config);
+  SaveResult SaveDpiLevel(const std::filesystem::path& file, int32_t slot);
+  SaveResult SaveDpiLevel(const std::filesystem::path& file, int32_t slot, int32_t level);
   // Writes ledInEffect, the mode the LED function has just set.
-  bool SaveLedStatus(const std::filesystem::path& file, int32_t slot);
-  bool SaveLedStatus(const std::filesystem::path& file, int32_t slot, uint8_t led);
-  bool WriteCurrentSlot();
+  SaveResult SaveLedStatus(const std::filesystem::path& file, int32_t slot);
+  SaveResult SaveLedStatus(const std::filesystem::path& file, int32_t slot, uint8_t led);
+  SaveResult WriteCurrentSlot();
   // Apply's first file step: Init/CurConfig and Config6, in one replacement.
-  bool SaveApplied(int32_t slot, const MouseConfig& config);
+  SaveResult SaveApplied(int32_t slot, const MouseConfig& config);
 
   // The defaults into memory and slot 1, the factory slots 5..2 into slots
   // 5..2, the current slot reloaded, then the macro reset and apply hooks.
-  void RestoreDefaults();
+  // The result is that of the config.ini save.
+  SaveResult RestoreDefaults();
 
   // The file side of import and export: section Config7 of a chosen file.
   // Both return the empty text when done, else a message for the user that
@@ -113,11 +132,14 @@ class ConfigStore {
   std::string Export(const std::filesystem::path& file);
 
  private:
-  bool WriteKey(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                const std::string& value);
+  SaveResult WriteKey(const std::filesystem::path& file, int32_t slot, std::string_view section,
+                      std::string_view key, const std::string& value);
+  // Logs a failed save; gives result back.
+  static SaveResult Logged(SaveResult result);
 
   std::filesystem::path configFile_;
   SharedConfig& shared_;
+  FileReplacer& files_;
   Hooks hooks_;
   std::mutex fileMutex_;  // held from reading a file to replacing it; never with shared_.mutex
 };

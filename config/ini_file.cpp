@@ -1,10 +1,7 @@
 #include "config/ini_file.h"
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
 #include "config/text_encoding.h"
 
@@ -12,6 +9,20 @@ namespace velmora::ini {
 namespace {
 
 constexpr std::u16string_view kCrlf = u"\r\n";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+
+// UTF-16LE written without a byte-order mark: INI text is mostly ASCII, whose
+// high bytes are NUL, at the odd offsets. UTF-8 and the legacy code page
+// have no NUL bytes in text at all.
+bool LooksLikeUtf16LeWithoutBom(std::string_view bytes) {
+  std::size_t oddNuls = 0;
+  std::size_t evenNuls = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\0') ++(i % 2 != 0 ? oddNuls : evenNuls);
+  }
+  return oddNuls > 0 && oddNuls * 2 >= bytes.size() / 2 && evenNuls < oddNuls;
+}
 
 bool IsBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f';
@@ -85,7 +96,7 @@ std::u16string_view NameOf(const Line& line) {
 }
 
 Line MakeLine(std::u16string text, std::u16string_view ending) {
-  Line line{std::move(text), std::u16string(ending)};
+  Line line{std::move(text), std::u16string(ending), {}, true};
   Classify(line);
   return line;
 }
@@ -101,14 +112,18 @@ std::u16string_view StripQuotes(std::u16string_view v) {
 
 Document Document::Parse(std::string_view bytes) {
   Document doc;
+  std::string_view body = bytes;
   std::u16string units;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
     doc.encoding_ = Encoding::Utf16Le;
-    units = text::DecodeUtf16Le(bytes.substr(2));
-  } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    body.remove_prefix(2);
+  } else if (bytes.size() >= 3 && bytes.substr(0, 3) == kUtf8Bom) {
     doc.encoding_ = Encoding::Utf8Bom;
-    units = DecodeUtf8Or(bytes.substr(3), text::DecodeLegacyCodePage);
+    body.remove_prefix(3);
+    units = DecodeUtf8Or(body, text::DecodeLegacyCodePage);
+  } else if (LooksLikeUtf16LeWithoutBom(bytes)) {
+    doc.encoding_ = Encoding::Utf16LeNoBom;
   } else if (std::optional<std::u16string> utf8 = text::DecodeUtf8(bytes)) {
     doc.encoding_ = Encoding::Utf8;
     units = std::move(*utf8);
@@ -116,8 +131,17 @@ Document Document::Parse(std::string_view bytes) {
     doc.encoding_ = Encoding::Legacy;
     units = text::DecodeLegacyCodePage(bytes);
   }
+  const bool wide = doc.encoding_ == Encoding::Utf16Le || doc.encoding_ == Encoding::Utf16LeNoBom;
+  if (wide) {
+    units = text::DecodeUtf16Le(body);
+    if (body.size() % 2 != 0) doc.oddByte_ = std::string(body.substr(body.size() - 1));
+  }
 
+  // The bytes of each line are found beside its units: every decoder here
+  // turns CR and LF into themselves and never into part of a character, so
+  // the n-th line break of the units is the n-th of the bytes.
   std::size_t pos = 0;
+  std::size_t bytePos = 0;
   while (pos < units.size()) {
     std::size_t end = pos;
     while (end < units.size() && units[end] != u'\r' && units[end] != u'\n') ++end;
@@ -126,9 +150,18 @@ Document Document::Parse(std::string_view bytes) {
       const bool crlf = units[end] == u'\r' && end + 1 < units.size() && units[end + 1] == u'\n';
       ending = std::u16string_view(units).substr(end, crlf ? 2 : 1);
     }
-    doc.lines_.push_back(MakeLine(units.substr(pos, end - pos), ending));
-    end += ending.size();
-    pos = end;
+    Line line = MakeLine(units.substr(pos, end - pos), ending);
+    line.edited = false;
+    if (wide) {
+      line.raw = std::string(body.substr(2 * pos, 2 * (end - pos + ending.size())));
+    } else {
+      std::size_t byteEnd = body.find_first_of("\r\n", bytePos);
+      if (byteEnd == std::string_view::npos) byteEnd = body.size();
+      line.raw = std::string(body.substr(bytePos, byteEnd - bytePos + ending.size()));
+      bytePos = byteEnd + ending.size();
+    }
+    doc.lines_.push_back(std::move(line));
+    pos = end + ending.size();
   }
   return doc;
 }
@@ -183,6 +216,7 @@ void Document::Write(std::string_view section, std::string_view key, std::string
     Line& line = lines_[*found];
     line.text = std::u16string(NameOf(line)) + u"=" + wideValue;
     if (line.ending.empty()) line.ending = kCrlf;
+    line.edited = true;
     Classify(line);
     return;
   }
@@ -202,36 +236,56 @@ void Document::Write(std::string_view section, std::string_view key, std::string
 
   Line keyLine = MakeLine(keyName + u"=" + wideValue, kCrlf);
   if (insertAt) {
-    if (lines_[*insertAt - 1].ending.empty()) lines_[*insertAt - 1].ending = kCrlf;
+    Line& before = lines_[*insertAt - 1];
+    if (before.ending.empty()) {
+      before.ending = kCrlf;
+      before.edited = true;
+    }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*insertAt), std::move(keyLine));
     return;
   }
-  if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = kCrlf;
+  if (!lines_.empty() && lines_.back().ending.empty()) {
+    lines_.back().ending = kCrlf;
+    lines_.back().edited = true;
+  }
   lines_.push_back(MakeLine(u"[" + sectionName + u"]", kCrlf));
   lines_.push_back(std::move(keyLine));
 }
 
 std::string Document::Serialize() const {
-  std::u16string units;
+  const auto encode = [this](std::u16string_view units) -> std::optional<std::string> {
+    switch (encoding_) {
+      case Encoding::Utf16Le:
+      case Encoding::Utf16LeNoBom: return text::EncodeUtf16Le(units);
+      case Encoding::Legacy: return text::EncodeLegacyCodePage(units);
+      case Encoding::Utf8:
+      case Encoding::Utf8Bom: break;
+    }
+    return text::EncodeUtf8(units);
+  };
+  std::string out;
+  if (encoding_ == Encoding::Utf16Le) out = kUtf16LeBom;
+  if (encoding_ == Encoding::Utf8Bom) out = kUtf8Bom;
   for (const Line& line : lines_) {
-    units += line.text;
-    units += line.ending;
-  }
-  switch (encoding_) {
-    case Encoding::Utf16Le: return "\xFF\xFE" + text::EncodeUtf16Le(units);
-    case Encoding::Utf8Bom: return "\xEF\xBB\xBF" + text::EncodeUtf8(units);
-    case Encoding::Legacy:
-      // A file read in the legacy code page goes back in it; should a
-      // character have no form there, UTF-8 keeps it rather than losing it.
-      if (auto bytes = text::EncodeLegacyCodePage(units)) return *bytes;
+    if (!line.edited) {
+      out += line.raw;
+      continue;
+    }
+    std::optional<std::string> bytes = encode(line.text + line.ending);
+    if (!bytes) {
+      // A character with no form in the legacy code page: the whole file
+      // goes to UTF-8, which keeps it, rather than losing it.
+      std::u16string units;
+      for (const Line& each : lines_) units += each.text + each.ending;
       return text::EncodeUtf8(units);
-    case Encoding::Utf8: break;
+    }
+    out += *bytes;
   }
-  return text::EncodeUtf8(units);
+  return out + oddByte_;
 }
 
-bool Document::Save(const std::filesystem::path& path) const {
-  return ReplaceFileAtomically(path, Serialize());
+SaveResult Document::Save(const std::filesystem::path& path, FileReplacer& files) const {
+  return files.Replace(path, Serialize());
 }
 
 std::string ReadString(const std::filesystem::path& path, std::string_view section, std::string_view key,
@@ -239,66 +293,18 @@ std::string ReadString(const std::filesystem::path& path, std::string_view secti
   return Document::Load(path).Read(section, key, bufferChars);
 }
 
-bool WriteString(const std::filesystem::path& path, std::string_view section, std::string_view key,
-                 std::string_view value) {
+SaveResult WriteString(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                       std::string_view value, FileReplacer& files) {
   Document doc = Document::Load(path);
   doc.Write(section, key, value);
-  return doc.Save(path);
+  return doc.Save(path, files);
 }
 
-bool WriteStrings(const std::filesystem::path& path, std::string_view section,
-                  const std::vector<std::pair<std::string, std::string>>& values) {
+SaveResult WriteStrings(const std::filesystem::path& path, std::string_view section,
+                        const std::vector<std::pair<std::string, std::string>>& values, FileReplacer& files) {
   Document doc = Document::Load(path);
   for (const auto& [key, value] : values) doc.Write(section, key, value);
-  return doc.Save(path);
-}
-
-bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  // A link is followed so that the file it names is replaced, not the link.
-  fs::path path = target;
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    path = fs::weakly_canonical(target, ec);
-    if (ec) return false;
-  }
-  // A read-only file is refused, as the profile functions refuse it, although
-  // the rename below would be allowed to replace it.
-  const fs::file_status old = fs::status(path, ec);
-  const bool exists = !ec && fs::exists(old);
-  if (exists && (old.permissions() & fs::perms::owner_write) == fs::perms::none) return false;
-
-  // The temporary file sits beside the target so that the rename stays on one
-  // file system and is atomic; its name is unique per process and call.
-  static std::atomic<unsigned> counter{0};
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  fs::path temp = path;
-  temp += ".tmp-" + std::to_string(stamp) + "-" + std::to_string(counter.fetch_add(1));
-
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, ec);
-      return false;
-    }
-    out.close();
-    if (!out) {
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  // A user's file keeps its permissions across the replacement.
-  if (exists) fs::permissions(temp, old.permissions(), ec);
-  fs::rename(temp, path, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return doc.Save(path, files);
 }
 
 }  // namespace velmora::ini

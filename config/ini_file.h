@@ -5,14 +5,16 @@
 //
 // Every call opens the file by path: nothing is cached, so a file edited by
 // hand between two operations is seen as it is now. Every write replaces the
-// whole file atomically (temporary file in the same folder, then rename): a
-// crash or a full disk never leaves a half-written file, and a failed write
+// whole file through the FileReplacer it is given, durably: a crash, a power
+// cut or a full disk never leaves a half-written file, and a failed write
 // leaves the previous file byte-identical.
 //
 // Texts cross this interface as UTF-8. Section and key names compare without
 // regard to ASCII case. Files are read as UTF-8 (with or without BOM),
-// UTF-16LE with BOM, or, when they are not valid UTF-8, in the legacy code
-// page of Chinese Windows (GBK).
+// UTF-16LE (with BOM, or without one when every other byte is mostly NUL),
+// or, when they are not valid UTF-8, in the legacy code page of Chinese
+// Windows (code page 936). A write keeps the file's encoding and the exact
+// bytes of every line it does not change.
 #pragma once
 
 #include <cstddef>
@@ -24,15 +26,22 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_replacer.h"
+
 namespace velmora::ini {
 
-enum class Encoding { Utf8, Utf8Bom, Utf16Le, Legacy };
+enum class Encoding { Utf8, Utf8Bom, Utf16Le, Utf16LeNoBom, Legacy };
 
 struct Line {
   enum class Kind : uint8_t { kOther, kSection, kKey };
 
   std::u16string text;    // without its line ending
   std::u16string ending;  // "\r\n", "\n", "\r" or empty for an unterminated last line
+  // The line's bytes (text and ending) as read, written back unchanged until
+  // the line is edited: text the decoder could not take exactly (a sequence
+  // of no character in the code page) survives every save.
+  std::string raw;
+  bool edited = false;
   // What the line is, worked out once when its text is set: the section name
   // or the key (blanks trimmed) is text[nameBegin, nameEnd), a key's value
   // (trimmed, quotes still on) text[valueBegin, valueEnd).
@@ -69,8 +78,8 @@ class Document {
   // The file's bytes in the encoding it was read in (UTF-8 for a new file).
   std::string Serialize() const;
 
-  // Replaces the file at path with Serialize(), atomically.
-  bool Save(const std::filesystem::path& path) const;
+  // Replaces the file at path with Serialize().
+  SaveResult Save(const std::filesystem::path& path, FileReplacer& files) const;
 
   Encoding encoding() const { return encoding_; }
 
@@ -80,24 +89,22 @@ class Document {
 
   std::vector<Line> lines_;
   Encoding encoding_ = Encoding::Utf8;
+  // The odd last byte of a UTF-16 file, kept at the end of the file.
+  std::string oddByte_;
 };
 
 // One profile read: Document::Load(path).Read(...).
 std::string ReadString(const std::filesystem::path& path, std::string_view section, std::string_view key,
                        std::size_t bufferChars);
 
-// One profile write: load, update, replace atomically. False when the file
-// could not be replaced (the previous file is then unchanged).
-bool WriteString(const std::filesystem::path& path, std::string_view section, std::string_view key,
-                 std::string_view value);
+// One profile write: load, update, replace. A failure says why; the previous
+// file is then unchanged.
+SaveResult WriteString(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                       std::string_view value, FileReplacer& files);
 
 // Several keys of one section written as one replacement of the file; the
 // result is the same as one WriteString per pair, in order.
-bool WriteStrings(const std::filesystem::path& path, std::string_view section,
-                  const std::vector<std::pair<std::string, std::string>>& values);
-
-// Writes bytes to a temporary file beside path, then renames it over path.
-// On any failure the temporary file is removed and path is left as it was.
-bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+SaveResult WriteStrings(const std::filesystem::path& path, std::string_view section,
+                        const std::vector<std::pair<std::string, std::string>>& values, FileReplacer& files);
 
 }  // namespace velmora::ini

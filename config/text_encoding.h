@@ -19,11 +19,12 @@ std::string EncodeUtf16Le(std::u16string_view units);
 // ASCII only: each char widened as it is (names and values we write are ASCII).
 std::u16string WidenAscii(std::string_view ascii);
 
-// The legacy code page of Chinese Windows (GBK, code page 936). These two are
-// bound to the operating system's converter (platform/), since a code page
-// table does not belong in the core. Decoding never fails: bytes the converter
-// rejects are taken as Latin-1 so that nothing is lost; encoding gives nullopt
-// when a character has no GBK form.
+// The legacy code page of Chinese Windows (code page 936, GBK with the
+// euro sign at 0x80 and every free two-byte position in the private use
+// area), as Windows converts it. Decoding never fails: a byte that starts no
+// character (a lead byte without a valid trail byte) becomes U+FFFD on its
+// own, so a line break is never taken into a character. Encoding gives
+// nullopt when a character has no form in the code page.
 std::u16string DecodeLegacyCodePage(std::string_view bytes);
 std::optional<std::string> EncodeLegacyCodePage(std::u16string_view units);
 

@@ -3,6 +3,7 @@
 #include <hidapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,9 @@ namespace {
 constexpr int kBlockingRead = -1;
 // A button signal is the report id and the signal byte.
 constexpr std::size_t kSignalReportLength = 2;
+// How often the removal of a mouse without a read collection is looked for.
+constexpr std::chrono::milliseconds kRemovalPoll{500};
+
 // The kernel's limit on a report descriptor.
 constexpr std::size_t kMaxDescriptorBytes = 4096;
 
@@ -101,10 +105,11 @@ void LogMouseSearch(const std::vector<std::optional<HidInterfaceInfo>>& interfac
 }  // namespace
 
 HidapiDevice::HidapiDevice(hid_device_* reader, hid_device_* writer, std::string readerPath,
-                           std::size_t inputLength, std::size_t featureLength)
+                           std::string nodePath, std::size_t inputLength, std::size_t featureLength)
     : reader_(reader),
       writer_(writer),
       readerPath_(std::move(readerPath)),
+      nodePath_(std::move(nodePath)),
       inputLength_(inputLength),
       featureLength_(featureLength) {}
 
@@ -128,6 +133,29 @@ ReadResult HidapiDevice::ReadInput(std::span<uint8_t> buffer) {
     return ReadResult::kGone;
   }
   return ReadResult::kFailed;
+}
+
+ReadResult HidapiDevice::WaitForRemoval() {
+  std::unique_lock lock(interruptMutex_);
+  for (;;) {
+    if (interruptPending_) {
+      interruptPending_ = false;
+      return ReadResult::kInterrupted;
+    }
+    std::error_code error;
+    if (!nodePath_.empty() && !std::filesystem::exists(nodePath_, error) && !error) return ReadResult::kGone;
+    interruptWake_.wait_for(lock, kRemovalPoll);
+  }
+}
+
+bool HidapiDevice::InterruptRead() {
+  if (reader_) return false;
+  {
+    std::lock_guard lock(interruptMutex_);
+    interruptPending_ = true;
+  }
+  interruptWake_.notify_all();
+  return true;
 }
 
 bool HidapiDevice::SendFeature(std::span<const uint8_t> report) {
@@ -195,7 +223,8 @@ FindMouseResult FindMouse(DeviceLink& link) {
   const std::size_t featureLength =
       chosen.writeInterface ? interfaces[*chosen.writeInterface]->featureReportLength : 0;
   const std::string readerPath = chosen.readInterface ? interfaces[*chosen.readInterface]->path : "";
-  link.Attach(std::make_unique<HidapiDevice>(reader, writer, readerPath, inputLength, featureLength),
+  link.Attach(std::make_unique<HidapiDevice>(reader, writer, readerPath, chosen.devicePath, inputLength,
+                                             featureLength),
               chosen.devicePath);
   return result;
 }

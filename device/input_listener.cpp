@@ -103,8 +103,15 @@ void InputListener::Run() {
   MouseDevice* device = link_.WaitForDevice(stopping_);
   if (!device || stopping_.load()) return;
   if (!device->canRead()) {
-    // No read collection was opened and none will be: nothing to listen to.
-    WaitForStop();
+    // No read collection was opened and none will be: nothing to listen to,
+    // but the mouse's removal must still end the program.
+    while (!stopping_.load()) {
+      if (device->WaitForRemoval() == ReadResult::kGone) {
+        if (link_.MarkRemoved()) notifier_.DeviceRemoved();
+        WaitForStop();
+        return;
+      }
+    }
     return;
   }
 

@@ -35,9 +35,16 @@ class MouseDevice {
   // the rest). Called by the input listener's thread only.
   virtual ReadResult ReadInput(std::span<uint8_t> buffer) = 0;
 
-  // Makes the current or the next ReadInput return kInterrupted; false when
-  // the implementation cannot wake a blocked read (HidapiDevice: its reader
-  // then ends with the process). Any thread.
+  // For a mouse whose read collection is not open: blocks until the mouse
+  // goes away (kGone) or InterruptRead is called (kInterrupted), so that its
+  // removal is seen however it was opened. Called by the input listener's
+  // thread only.
+  virtual ReadResult WaitForRemoval() = 0;
+
+  // Makes the current or the next ReadInput or WaitForRemoval return
+  // kInterrupted; false when the implementation cannot wake a blocked read
+  // (HidapiDevice with a read collection: its reader then ends with the
+  // process). Any thread.
   virtual bool InterruptRead() = 0;
 
   // Sends one feature report (byte 0 the report id). False when it was not

@@ -31,8 +31,8 @@ constexpr uint8_t kTagUsage = 0x0;
 
 constexpr uint8_t kLongItemPrefix = 0xFE;
 
-// A report field can be at most 2^32 - 1 bits long by the item sizes; the sum
-// is kept in 64 bits so a hostile descriptor cannot wrap it.
+// The bits of a report saturate here: no real report comes near, and the
+// bound keeps every sum far from wrapping.
 constexpr uint64_t kMaxReportBits = uint64_t{1} << 40;
 
 struct GlobalState {
@@ -138,7 +138,11 @@ std::vector<CollectionReports> ParseReportDescriptor(std::span<const uint8_t> de
         if (depth == 0) break;  // a field outside every collection belongs to none
         const ReportKind kind = tag == kTagInput ? kInput : tag == kTagOutput ? kOutput : kFeature;
         uint64_t& bits = top.bits[kind][global.reportId];
-        bits = std::min(kMaxReportBits, bits + uint64_t{global.reportSize} * global.reportCount);
+        // The field alone fits in 64 bits (two 32-bit factors); the sum is
+        // bounded before it is added, since a wrapped sum could come out as
+        // a plausible length (the mouse's own 9 bytes) for a hostile device.
+        const uint64_t field = uint64_t{global.reportSize} * global.reportCount;
+        bits = field >= kMaxReportBits - bits ? kMaxReportBits : bits + field;
         break;
       }
       default: break;

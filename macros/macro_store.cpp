@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/decimal.h"
+#include "platform/log.h"
 
 namespace velmora {
 namespace {
@@ -33,16 +34,33 @@ void WriteMacroDocument(ini::Document& doc, const MacroTable& table) {
 }
 
 MacroStore::MacroStore(std::filesystem::path macroFile, std::filesystem::path defaultMacroFile,
-                       SharedMacros& shared, Hooks hooks)
+                       SharedMacros& shared, FileReplacer& files, Hooks hooks)
     : macroFile_(std::move(macroFile)),
       defaultMacroFile_(std::move(defaultMacroFile)),
       shared_(shared),
-      hooks_(std::move(hooks)) {}
+      files_(files),
+      hooks_(std::move(hooks)) {
+  files_.RecoverInterruptedSave(macroFile_);
+}
+
+void MacroStore::ShowMessage(const std::string& text) const {
+  if (hooks_.showMessage) hooks_.showMessage(text);
+}
 
 void MacroStore::LoadMacros(const std::filesystem::path& file) {
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec) && hooks_.showMessage) {
-    hooks_.showMessage(kMessageFileMissing);
+  if (!std::filesystem::exists(file, ec)) {
+    LogWarning(LogCategory::Macros, file.string() + " not found");
+    ShowMessage(FileMissingMessage(file));
+  } else if (const std::uintmax_t size = std::filesystem::file_size(file, ec);
+             !ec && size > kMaxMacroFileBytes) {
+    // Reading it whole would take memory many times its size and stall
+    // start-up; nothing of a file that large is a macro table.
+    LogWarning(LogCategory::Macros, file.string() + " not read: " + std::to_string(size) +
+                                        " bytes is over the " + std::to_string(kMaxMacroFileBytes) +
+                                        " a macro file can be");
+    ShowMessage(FileTooLargeMessage(file, size, kMaxMacroFileBytes));
+    return;
   }
   // Read outside the lock; a playing macro waits for the table only as long
   // as the records are copied in.
@@ -53,11 +71,16 @@ void MacroStore::LoadMacros(const std::filesystem::path& file) {
   shared_.table = loaded;
 }
 
-bool MacroStore::SaveMacros(const std::filesystem::path& file) {
+SaveResult MacroStore::SaveMacros(const std::filesystem::path& file) {
   const MacroTable table = shared_.Snapshot();
   ini::Document doc = ini::Document::Load(file);
   WriteMacroDocument(doc, table);
-  return doc.Save(file);
+  SaveResult saved = doc.Save(file, files_);
+  if (!saved) {
+    LogWarning(LogCategory::Macros, "not saved: " + saved.error());
+    ShowMessage(SaveFailedMessage(saved));
+  }
+  return saved;
 }
 
 void MacroStore::ImportMacros(const std::filesystem::path& file) {

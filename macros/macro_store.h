@@ -3,12 +3,14 @@
 // section "Macros", key "macroNum" and one key per record in use.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "config/file_messages.h"
 #include "config/ini_file.h"
 #include "macros/macro_record.h"
 
@@ -46,40 +48,52 @@ void WriteMacroDocument(ini::Document& doc, const MacroTable& table);
 
 class MacroStore {
  public:
-  // What the window provides: a modal message ("找不到配置文件" for a missing
-  // file), and a refill of the macro list where the advanced page shows it.
+  // What the window provides: a modal message (FileMissingMessage for a
+  // missing file, FileTooLargeMessage, SaveFailedMessage for a failed save
+  // the user asked for), and a refill of the macro list where the advanced
+  // page shows it.
   struct Hooks {
     std::function<void(const std::string& message)> showMessage;
     std::function<void()> refillMacroList;
     std::function<bool()> advancedPageShown;
   };
 
+  // files replaces Macro.dat and exported files; an in-place save of
+  // Macro.dat that a crash interrupted is completed here, before any read.
   MacroStore(std::filesystem::path macroFile, std::filesystem::path defaultMacroFile, SharedMacros& shared,
-             Hooks hooks = {});
+             FileReplacer& files, Hooks hooks = {});
 
   const std::filesystem::path& macroFile() const { return macroFile_; }
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
-  // A missing file shows the message and leaves macroNum at 0.
+  // A missing file shows the message and leaves macroNum at 0. A file larger
+  // than kMaxMacroFileBytes (a macro file holds at most twelve records of
+  // about 3 KB) is not read at all: the message says so, the table is left
+  // as it was and the file is not touched.
   void LoadMacros(const std::filesystem::path& file);
-  bool SaveMacros(const std::filesystem::path& file);
+  // A failed save is logged and shown (every save of macros is the user's
+  // own action: an edit, an import, an export, a reset).
+  SaveResult SaveMacros(const std::filesystem::path& file);
 
   // The file side of the advanced page's import and export.
   void ImportMacros(const std::filesystem::path& file);
-  bool ExportMacros(const std::filesystem::path& file) { return SaveMacros(file); }
+  SaveResult ExportMacros(const std::filesystem::path& file) { return SaveMacros(file); }
 
-  bool SaveMacroFile() { return SaveMacros(macroFile_); }
+  SaveResult SaveMacroFile() { return SaveMacros(macroFile_); }
 
   // The default set into the table and into Macro.dat.
   void ResetMacros();
 
  private:
+  void ShowMessage(const std::string& text) const;
+
   std::filesystem::path macroFile_;
   std::filesystem::path defaultMacroFile_;
   SharedMacros& shared_;
+  FileReplacer& files_;
   Hooks hooks_;
 };
 
-inline constexpr const char* kMessageFileMissing = "找不到配置文件";
+inline constexpr std::uintmax_t kMaxMacroFileBytes = 4u << 20;
 
 }  // namespace velmora

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_replacer.h"
 #include "platform/input_sink.h"
 #include "platform/pointer_speed.h"
 #include "platform/shell_launcher.h"
@@ -43,5 +44,7 @@ bool IsWaylandSession();
 uint8_t NativeScanCodeToVirtualKey(uint32_t nativeScanCode);
 std::unique_ptr<ShellLauncher> CreateShellLauncher();
 std::unique_ptr<PointerSpeed> CreatePointerSpeed();
+// Durable saves, with in-place copies kept in $XDG_STATE_HOME/velmora.
+std::unique_ptr<FileReplacer> CreateFileReplacer();
 
 }  // namespace velmora

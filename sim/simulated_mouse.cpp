@@ -115,6 +115,14 @@ ReadResult SimulatedMouse::ReadInput(std::span<uint8_t> buffer) {
   return ReadResult::kReport;
 }
 
+ReadResult SimulatedMouse::WaitForRemoval() {
+  std::unique_lock lock(mutex_);
+  inputReady_.wait(lock, [&] { return unplugged_ || interruptPending_; });
+  if (unplugged_) return ReadResult::kGone;
+  interruptPending_ = false;
+  return ReadResult::kInterrupted;
+}
+
 bool SimulatedMouse::InterruptRead() {
   {
     std::lock_guard lock(mutex_);

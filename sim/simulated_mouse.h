@@ -92,6 +92,7 @@ class SimulatedMouse : public MouseDevice {
   std::size_t inputReportLength() const override { return options_.inputReportLength; }
   std::size_t featureReportLength() const override { return options_.featureReportLength; }
   ReadResult ReadInput(std::span<uint8_t> buffer) override;
+  ReadResult WaitForRemoval() override;
   bool InterruptRead() override;
   bool SendFeature(std::span<const uint8_t> report) override;
 

@@ -8,6 +8,7 @@
 
 #include "skin/dpi_controls.h"
 #include "skin/page_painter.h"
+#include "skin/skin_image_cache.h"
 #include "skin/skin_images.h"
 #include "skin/warning_dlg.h"
 
@@ -41,10 +42,10 @@ QImage BackBuffer(const SkinLayout& layout, std::string_view normal, std::string
   QImage buffer(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
   buffer.fill(Qt::black);
   QPainter painter(&buffer);
-  const QImage base = LoadSkinImage(layout.File(normal));
+  const QImage base = CachedSkinImage(layout.File(normal));
   if (!base.isNull()) painter.drawImage(0, 0, base);
   if (hot != kNoRow && rowHeight > 0) {
-    CopyButton(painter, LoadSkinImage(layout.File(pressed ? down : over)), RowBand(width, rowHeight, hot));
+    CopyButton(painter, CachedSkinImage(layout.File(pressed ? down : over)), RowBand(width, rowHeight, hot));
   }
   return buffer;
 }
@@ -61,7 +62,7 @@ CMenuDlg::CMenuDlg(const SkinLayout& layout, int target, FunctionMenuHooks hooks
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
-  const QImage mask = LoadSkinImage(layout_.File(files::kMenuMask));
+  const QImage mask = CachedSkinImage(layout_.File(files::kMenuMask));
   width_ = mask.width();
   rowHeight_ = mask.height() / kMenuRows;
   height_ = kMenuRows * rowHeight_ + 1;
@@ -141,7 +142,7 @@ CSubMenuDlg::CSubMenuDlg(CMenuDlg& menu, int menuRow)
   setMouseTracking(true);
   if (menuRow_ == kRowMacros && menu_.hooks().macroNames) macroNames_ = menu_.hooks().macroNames();
   itemCount_ = SubMenuItemCount(menuRow_, static_cast<int>(macroNames_.size()));
-  const QImage mask = LoadSkinImage(menu_.layout().File(files::kSubMenuMask));
+  const QImage mask = CachedSkinImage(menu_.layout().File(files::kSubMenuMask));
   width_ = mask.width();
   rowHeight_ = mask.height() / kSubMenuMaskRows;
   height_ = itemCount_ > 0 ? itemCount_ * rowHeight_ + 1 : 0;

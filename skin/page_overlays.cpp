@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "skin/dpi_controls.h"
+#include "skin/skin_image_cache.h"
 #include "skin/skin_images.h"
 
 namespace velmora::skin {
@@ -26,6 +27,13 @@ void CopyAt(QPainter& painter, const QImage& source, const std::array<SkinButton
   if (const SkinButton* b = ButtonAt(table, index)) CopyButton(painter, source, *b);
 }
 
+// The button-to-click marker while the driver waits for that click; it
+// blinks with the prompt (over image while the number shows, down otherwise).
+std::optional<int> ClickMarkerShown(const PageView& view) {
+  if (view.page != kPageMain || view.driverRunning) return std::nullopt;
+  return ClickMarker(view.buttonToClick);
+}
+
 // The knob image's top-left corner, cut to the stop's size, at the stop.
 void DrawKnob(QPainter& painter, const QImage& knob, const SkinButton& stop) {
   if (knob.isNull() || stop.IsEmpty()) return;
@@ -36,7 +44,7 @@ void DrawMain(QPainter& painter, const SkinLayout& layout, const PageView& view,
               const MarkerState& state) {
   const MainMarkers markers = MainPageMarkers(state.config);
   CopyAt(painter, images.down, layout.mainButtons, markers.currentLevel);
-  const QImage knob = LoadSkinImage(layout.File(files::kDpiSlider));
+  const QImage knob = CachedSkinImage(layout.File(files::kDpiSlider));
   for (std::size_t level = 0; level < markers.knobs.size(); ++level) {
     if (markers.knobs[level]) {
       if (const SkinButton* stop = ButtonAt(layout.mainButtons, *markers.knobs[level]))
@@ -46,10 +54,8 @@ void DrawMain(QPainter& painter, const SkinLayout& layout, const PageView& view,
       CopyAt(painter, images.down, layout.mainButtons, kFirstLevelBox + static_cast<int>(level));
   }
   CopyAt(painter, images.down, layout.mainButtons, markers.wheel);
-  if (!view.driverRunning) {
-    if (const auto marker = ClickMarker(view.buttonToClick))
-      CopyAt(painter, view.promptVisible ? images.over : images.down, layout.mainButtons, *marker);
-  }
+  if (const auto marker = ClickMarkerShown(view))
+    CopyAt(painter, view.promptVisible ? images.over : images.down, layout.mainButtons, *marker);
 }
 
 void DrawAdvanced(QPainter& painter, const SkinLayout& layout, const PageView& view, const PageImages& images,
@@ -68,12 +74,12 @@ void DrawColor(QPainter& painter, const SkinLayout& layout, const PageImages& im
     CopyAt(painter, images.down, layout.colorButtons, *marker);
   const SkinButton& preview = layout.colorButtons[kColorPreview];
   if (state.preview.dark) {
-    CopyButton(painter, LoadSkinImage(layout.File(files::kColorPreviewGray)), preview);
+    CopyButton(painter, CachedSkinImage(layout.File(files::kColorPreviewGray)), preview);
     return;
   }
   switch (state.preview.colour) {
     case kPreviewBlue:
-      CopyButton(painter, LoadSkinImage(layout.File(files::kColorPreviewBlue)), preview);
+      CopyButton(painter, CachedSkinImage(layout.File(files::kColorPreviewBlue)), preview);
       break;
     case kPreviewRed: CopyButton(painter, images.over, preview); break;
     case kPreviewPurple: CopyButton(painter, images.down, preview); break;
@@ -91,6 +97,18 @@ void DrawPageMarkers(QPainter& painter, const SkinLayout& layout, const PageView
     case kPageColor: DrawColor(painter, layout, images, state); break;
     default: break;
   }
+}
+
+QRegion MarkerOverlay::ChangedArea(const SkinLayout& layout, const PageView& before,
+                                   const PageView& after) const {
+  QRegion area = PageOverlay::ChangedArea(layout, before, after);
+  const auto was = ClickMarkerShown(before);
+  const auto is = ClickMarkerShown(after);
+  if (was == is && (!is || before.promptVisible == after.promptVisible)) return area;
+  for (const auto& marker : {was, is}) {
+    if (const SkinButton* b = marker ? ButtonAt(layout.mainButtons, *marker) : nullptr) area += ToQRect(*b);
+  }
+  return area;
 }
 
 void MarkerOverlay::DrawStateMarkers(QPainter& painter, const SkinLayout& layout, const PageView& view,

@@ -40,6 +40,8 @@ class MarkerOverlay : public PageOverlay {
   using StateSource = std::function<MarkerState()>;
   explicit MarkerOverlay(StateSource source) : source_(std::move(source)) {}
 
+  QRegion ChangedArea(const SkinLayout& layout, const PageView& before, const PageView& after) const override;
+
  protected:
   void DrawStateMarkers(QPainter& painter, const SkinLayout& layout, const PageView& view,
                         const PageImages& images) const override;

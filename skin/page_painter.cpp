@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFontMetrics>
 
+#include "skin/skin_image_cache.h"
 #include "skin/skin_images.h"
 
 namespace velmora::skin {
@@ -37,52 +38,141 @@ QString Utf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void DrawLeft(QPainter& painter, const QFontMetrics& metrics, const SkinButton& button, const QString& text,
-              QRgb colour) {
-  if (text.isEmpty()) return;
-  const int y = button.y + (button.height - metrics.height()) / 2;
-  painter.setPen(QColor(colour));
-  painter.drawText(QPoint(button.x + kFunctionTextIndent, y + metrics.ascent()), text);
+// One text of the page as painting draws it.
+struct PageText {
+  const SkinButton* button = nullptr;  // nullptr: nothing drawn
+  QString text;
+  QRgb colour = kWhite;
+  bool leftAligned = false;  // the function fields; the others are centred
+  bool operator==(const PageText&) const = default;
+};
+
+PageText TextAt(const SkinLayout& layout, const PageView& view, const QString& status, int n) {
+  const QRgb plain = n == kStatusButton ? kYellow : kWhite;
+  if (view.page == kPageMain || n <= kFrameButtonLast) {
+    const SkinButton& b = layout.mainButtons[static_cast<std::size_t>(n)];
+    if (view.page == kPageMain && n >= kFirstFunctionField && n <= kLastFunctionField) {
+      const int32_t code = view.buttonCodes[static_cast<std::size_t>(n - kFirstFunctionField)];
+      return {&b, FunctionText(layout, view, code), n == view.hoverMain ? kRed : plain, true};
+    }
+    return {&b, n == kStatusButton ? status : Utf8(b.text), plain, false};
+  }
+  const int j = n - kFirstFunctionField;
+  if (view.page == kPageColor) {
+    const SkinButton& b = layout.colorButtons[static_cast<std::size_t>(j)];
+    if (j == kColorDpiValue) {
+      const int level = LevelIndex(view.dpiLevel);
+      const int dpi = StepToResolution(view.dpiStepsInEffect[static_cast<std::size_t>(level)]);
+      return {&b, QString::number(dpi), view.hoverColor == j ? kRed : kWhite, false};
+    }
+    return {&b, Utf8(b.text), kWhite, false};
+  }
+  const SkinButton& b = layout.advancedButtons[static_cast<std::size_t>(j)];
+  QString text = Utf8(b.text);
+  if (j == kAdvancedRecord) text = view.recording ? QStringLiteral("停止") : QStringLiteral("录制");
+  if (j == kAdvancedPressCount) text = QStringLiteral("↓") + QString::number(view.pressLines);
+  if (j == kAdvancedReleaseCount) text = QStringLiteral("↑") + QString::number(view.releaseLines);
+  return {&b, text, j == view.hoverAdvanced ? kRed : kWhite, false};
 }
 
-void DrawTexts(QPainter& painter, const SkinLayout& layout, const PageView& view) {
+// Top of the line a text is drawn on: centred in its button's height.
+int TextTop(const QFontMetrics& metrics, const SkinButton& button) {
+  return button.y + (button.height - metrics.height()) / 2;
+}
+
+// The baseline's left end of a text.
+QPoint TextOrigin(const QFontMetrics& metrics, const PageText& item) {
+  const SkinButton& b = *item.button;
+  // The divisions truncate toward zero, so a text wider than its button
+  // starts left of it.
+  const int x = item.leftAligned ? b.x + kFunctionTextIndent
+                                 : b.x + (b.width - metrics.horizontalAdvance(item.text)) / 2;
+  return {x, TextTop(metrics, b) + metrics.ascent()};
+}
+
+void DrawText(QPainter& painter, const QFontMetrics& metrics, const PageText& item) {
+  if (!item.button || item.text.isEmpty()) return;
+  painter.setPen(QColor(item.colour));
+  painter.drawText(TextOrigin(metrics, item), item.text);
+}
+
+// Antialiasing and glyphs that overhang their advance may reach a little
+// beyond a text's box.
+constexpr int kTextInkMargin = 3;
+
+// Every pixel a text may touch.
+QRect TextArea(const QFontMetrics& metrics, const PageText& item) {
+  if (!item.button || item.text.isEmpty()) return {};
+  const QPoint origin = TextOrigin(metrics, item);
+  const QRect box(origin.x(), origin.y() - metrics.ascent(), metrics.horizontalAdvance(item.text),
+                  metrics.height());
+  const QRect ink = metrics.boundingRect(item.text).translated(origin);
+  return (box | ink).adjusted(-kTextInkMargin, -kTextInkMargin, kTextInkMargin, kTextInkMargin);
+}
+
+// Whether a text on button's line may touch area; needs no text measuring, so
+// that the texts of other lines are passed over cheaply.
+bool LineMeets(const QFontMetrics& metrics, const SkinButton& button, const QRegion& area) {
+  const QRect bounds = area.boundingRect();
+  const int top = TextTop(metrics, button) - kTextInkMargin;
+  const int bottom = top + metrics.height() + 2 * kTextInkMargin;
+  return top < bounds.bottom() + 1 && bottom > bounds.top() &&
+         area.intersects(QRect(bounds.left(), top, bounds.width(), bottom - top));
+}
+
+void DrawTexts(QPainter& painter, const QRegion& area, const SkinLayout& layout, const PageView& view) {
   const QFont font = SkinFont();
   painter.setFont(font);
   const QFontMetrics metrics(font, painter.device());
   const int count = PageTextCount(view.page);
   const QString status = StatusText(view);
-
   for (int n = 0; n < count; ++n) {
-    const QRgb plain = n == kStatusButton ? kYellow : kWhite;
-    if (view.page == kPageMain || n <= kFrameButtonLast) {
-      const SkinButton& b = layout.mainButtons[static_cast<std::size_t>(n)];
-      if (view.page == kPageMain && n >= kFirstFunctionField && n <= kLastFunctionField) {
-        const int32_t code = view.buttonCodes[static_cast<std::size_t>(n - kFirstFunctionField)];
-        DrawLeft(painter, metrics, b, FunctionText(layout, view, code), n == view.hoverMain ? kRed : plain);
-      } else {
-        DrawCentred(painter, metrics, b, n == kStatusButton ? status : Utf8(b.text), plain);
-      }
-      continue;
-    }
-    const int j = n - kFirstFunctionField;
-    if (view.page == kPageColor) {
-      const SkinButton& b = layout.colorButtons[static_cast<std::size_t>(j)];
-      if (j == kColorDpiValue) {
-        const int level = LevelIndex(view.dpiLevel);
-        const int dpi = StepToResolution(view.dpiStepsInEffect[static_cast<std::size_t>(level)]);
-        DrawCentred(painter, metrics, b, QString::number(dpi), view.hoverColor == j ? kRed : kWhite);
-      } else {
-        DrawCentred(painter, metrics, b, Utf8(b.text), kWhite);
-      }
-      continue;
-    }
-    const SkinButton& b = layout.advancedButtons[static_cast<std::size_t>(j)];
-    QString text = Utf8(b.text);
-    if (j == kAdvancedRecord) text = view.recording ? QStringLiteral("停止") : QStringLiteral("录制");
-    if (j == kAdvancedPressCount) text = QStringLiteral("↓") + QString::number(view.pressLines);
-    if (j == kAdvancedReleaseCount) text = QStringLiteral("↑") + QString::number(view.releaseLines);
-    DrawCentred(painter, metrics, b, text, j == view.hoverAdvanced ? kRed : kWhite);
+    const PageText item = TextAt(layout, view, status, n);
+    if (item.button && LineMeets(metrics, *item.button, area)) DrawText(painter, metrics, item);
   }
+}
+
+enum class Look { kResting, kOver, kDown };
+
+// Frame button i's look: the first rule that applies decides.
+Look FrameLook(const PageView& view, int i) {
+  if (int64_t{view.currentSlot} + kSlotButtonBase == i) return Look::kDown;
+  if (i == view.hoverMain) return view.pointerPressed ? Look::kDown : Look::kOver;
+  if (i == PageTab(view.page)) return Look::kDown;
+  return Look::kResting;
+}
+
+// The button the overlay copies for the hover, with the image it copies from.
+struct HoverCopy {
+  const SkinButton* button = nullptr;
+  bool pressed = false;
+  bool operator==(const HoverCopy&) const = default;
+};
+
+HoverCopy HoveredButton(const SkinLayout& layout, const PageView& view) {
+  const SkinButton* button = nullptr;
+  if (view.page == kPageAdvanced) {
+    if (view.hoverAdvanced >= 0 && view.hoverAdvanced < kAdvancedButtonCount)
+      button = &layout.advancedButtons[static_cast<std::size_t>(view.hoverAdvanced)];
+  } else if (view.page == kPageColor) {
+    if (view.hoverColor >= 0 && view.hoverColor < kColorButtonCount)
+      button = &layout.colorButtons[static_cast<std::size_t>(view.hoverColor)];
+  } else if (view.hoverMain >= 0 && view.hoverMain < kMainButtonCount) {
+    button = &layout.mainButtons[static_cast<std::size_t>(view.hoverMain)];
+  }
+  return {button, button && view.pointerPressed};
+}
+
+// The fields a paint of the same page can change by without the whole page
+// changing: the pointer's and the prompt's.
+bool DiffersOnlyInPointerOrPrompt(const PageView& before, const PageView& after) {
+  PageView same = before;
+  same.hoverMain = after.hoverMain;
+  same.hoverColor = after.hoverColor;
+  same.hoverAdvanced = after.hoverAdvanced;
+  same.pointerPressed = after.pointerPressed;
+  same.promptVisible = after.promptVisible;
+  return same == after;
 }
 
 }  // namespace
@@ -101,8 +191,8 @@ int PageTextCount(int page) {
 
 PageImages LoadPageImages(const SkinLayout& layout, int page) {
   const PageFiles f = FilesOf(page);
-  return {LoadSkinImage(layout.File(f.normal)), LoadSkinImage(layout.File(f.over)),
-          LoadSkinImage(layout.File(f.down))};
+  return {CachedSkinImage(layout.File(f.normal)), CachedSkinImage(layout.File(f.over)),
+          CachedSkinImage(layout.File(f.down))};
 }
 
 QString StatusText(const PageView& view) {
@@ -113,13 +203,7 @@ QString StatusText(const PageView& view) {
 
 void DrawCentred(QPainter& painter, const QFontMetrics& metrics, const SkinButton& button,
                  const QString& text, QRgb colour) {
-  if (text.isEmpty()) return;
-  // The divisions truncate toward zero, so a text wider than its button
-  // starts left of it.
-  const int x = button.x + (button.width - metrics.horizontalAdvance(text)) / 2;
-  const int y = button.y + (button.height - metrics.height()) / 2;
-  painter.setPen(QColor(colour));
-  painter.drawText(QPoint(x, y + metrics.ascent()), text);
+  DrawText(painter, metrics, {&button, text, colour, false});
 }
 
 QString FunctionName(const SkinLayout& layout, int32_t code) {
@@ -146,21 +230,20 @@ void CopyButton(QPainter& painter, const QImage& source, const SkinButton& butto
 
 void PageOverlay::Draw(QPainter& painter, const SkinLayout& layout, const PageView& view,
                        const PageImages& images) const {
-  int hover = view.hoverMain;
-  const SkinButton* button = nullptr;
-  if (view.page == kPageAdvanced) {
-    hover = view.hoverAdvanced;
-    if (hover >= 0 && hover < kAdvancedButtonCount)
-      button = &layout.advancedButtons[static_cast<std::size_t>(hover)];
-  } else if (view.page == kPageColor) {
-    hover = view.hoverColor;
-    if (hover >= 0 && hover < kColorButtonCount)
-      button = &layout.colorButtons[static_cast<std::size_t>(hover)];
-  } else if (hover >= 0 && hover < kMainButtonCount) {
-    button = &layout.mainButtons[static_cast<std::size_t>(hover)];
-  }
-  if (button) CopyButton(painter, view.pointerPressed ? images.down : images.over, *button);
+  const HoverCopy hover = HoveredButton(layout, view);
+  if (hover.button) CopyButton(painter, hover.pressed ? images.down : images.over, *hover.button);
   DrawStateMarkers(painter, layout, view, images);
+}
+
+QRegion PageOverlay::ChangedArea(const SkinLayout& layout, const PageView& before,
+                                 const PageView& after) const {
+  const HoverCopy was = HoveredButton(layout, before);
+  const HoverCopy is = HoveredButton(layout, after);
+  QRegion area;
+  if (was == is) return area;
+  if (was.button) area += ToQRect(*was.button);
+  if (is.button) area += ToQRect(*is.button);
+  return area;
 }
 
 // The place for the slider, the light preview and the advanced page's
@@ -182,28 +265,67 @@ QImage PaintPage(const SkinLayout& layout, const PageView& view, const PageImage
   const int width = layout.windowWidth > 0 ? layout.windowWidth : images.normal.width();
   const int height = layout.windowHeight > 0 ? layout.windowHeight : images.normal.height();
   QImage buffer(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-  // What a missing resting image leaves: black, as an empty surface shows.
-  buffer.fill(Qt::black);
   QPainter painter(&buffer);
-  if (!images.normal.isNull()) painter.drawImage(QPoint(0, 0), images.normal);
+  PaintPage(painter, QRegion(buffer.rect()), layout, view, images, overlay);
+  painter.end();
+  return buffer;
+}
+
+void PaintPage(QPainter& painter, const QRegion& area, const SkinLayout& layout, const PageView& view,
+               const PageImages& images, const PageOverlay& overlay) {
+  if (area.isEmpty()) return;
+  painter.save();
+  painter.setClipRegion(area);
+  // What a missing resting image leaves: black, as an empty surface shows.
+  for (const QRect& r : area) painter.fillRect(r, Qt::black);
+  if (!images.normal.isNull()) {
+    for (const QRect& r : area) painter.drawImage(r.topLeft(), images.normal, r);
+  }
 
   overlay.Draw(painter, layout, view, images);
 
-  const int tab = PageTab(view.page);
   for (int i = 0; i <= kFrameButtonLast; ++i) {
     const SkinButton& b = layout.mainButtons[static_cast<std::size_t>(i)];
-    if (int64_t{view.currentSlot} + kSlotButtonBase == i) {
-      CopyButton(painter, images.down, b);
-    } else if (i == view.hoverMain) {
-      CopyButton(painter, view.pointerPressed ? images.down : images.over, b);
-    } else if (i == tab) {
-      CopyButton(painter, images.down, b);
+    switch (FrameLook(view, i)) {
+      case Look::kDown: CopyButton(painter, images.down, b); break;
+      case Look::kOver: CopyButton(painter, images.over, b); break;
+      case Look::kResting: break;
     }
   }
 
-  DrawTexts(painter, layout, view);
-  painter.end();
-  return buffer;
+  DrawTexts(painter, area, layout, view);
+  painter.restore();
+}
+
+QRect WholeWindow(const SkinLayout& layout) {
+  constexpr int kLargerThanAnySkin = 1 << 15;
+  if (layout.windowWidth > 0 && layout.windowHeight > 0)
+    return {0, 0, layout.windowWidth, layout.windowHeight};
+  return {0, 0, kLargerThanAnySkin, kLargerThanAnySkin};
+}
+
+QRegion ChangedArea(const SkinLayout& layout, const PageView& before, const PageView& after,
+                    const PageOverlay& overlay) {
+  if (before.page != after.page || !DiffersOnlyInPointerOrPrompt(before, after)) return WholeWindow(layout);
+  QRegion area = overlay.ChangedArea(layout, before, after);
+  for (int i = 0; i <= kFrameButtonLast; ++i) {
+    if (FrameLook(before, i) != FrameLook(after, i))
+      area += ToQRect(layout.mainButtons[static_cast<std::size_t>(i)]);
+  }
+  // Measured as on the image the page is painted into, whose resolution may
+  // differ from the screen's.
+  static const QImage kPageDevice(1, 1, QImage::Format_RGB32);
+  const QFontMetrics metrics(SkinFont(), &kPageDevice);
+  const QString statusBefore = StatusText(before);
+  const QString statusAfter = StatusText(after);
+  for (int n = 0; n < PageTextCount(after.page); ++n) {
+    const PageText was = TextAt(layout, before, statusBefore, n);
+    const PageText is = TextAt(layout, after, statusAfter, n);
+    if (was == is) continue;
+    area += TextArea(metrics, was);
+    area += TextArea(metrics, is);
+  }
+  return area;
 }
 
 }  // namespace velmora::skin

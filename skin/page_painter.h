@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -55,9 +56,9 @@ struct PageImages {
   QImage down;
 };
 
-// Decodes the page's three images from the skins folder (at every paint:
-// a changed image shows at the next one). Missing images stay null and their
-// layers draw nothing.
+// The page's three images from the shared image cache (decoded once, and
+// again when a file changes: a replaced image shows at the next paint).
+// Missing images stay null and their layers draw nothing.
 PageImages LoadPageImages(const SkinLayout& layout, int page);
 
 // Everything a paint shows, read once at its start.
@@ -81,6 +82,8 @@ struct PageView {
   bool recording = false;
   int pressLines = 0;
   int releaseLines = 0;
+
+  bool operator==(const PageView&) const = default;
 };
 
 // The status line's text: "驱动运行中..." while the driver runs, else the
@@ -107,6 +110,11 @@ class PageOverlay {
   void Draw(QPainter& painter, const SkinLayout& layout, const PageView& view,
             const PageImages& images) const;
 
+  // Where what the overlay draws differs between two views of the same page
+  // that differ only in the hover indices, the pressed flag and the prompt's
+  // phase: the hovered button, and what an override draws by those.
+  virtual QRegion ChangedArea(const SkinLayout& layout, const PageView& before, const PageView& after) const;
+
  protected:
   // The state markers of view.page over the hovered button. The base draws
   // none: the resolution slider, the light preview and the advanced page's
@@ -132,5 +140,23 @@ void RegisterSkinFonts();
 // one copy.
 QImage PaintPage(const SkinLayout& layout, const PageView& view, const PageImages& images,
                  const PageOverlay& overlay);
+
+// The same page painted on painter's device within area only; the pixels
+// outside area are left as they are. Within area the pixels equal those of
+// the whole page.
+void PaintPage(QPainter& painter, const QRegion& area, const SkinLayout& layout, const PageView& view,
+               const PageImages& images, const PageOverlay& overlay);
+
+// The part of the page whose pixels can differ between the pages painted for
+// before and after: where only the hover indices, the pressed flag or the
+// prompt's phase differ, the buttons and texts whose look those change (a
+// hover change is two buttons, a blink the status text and the click marker);
+// for any other difference the whole window.
+QRegion ChangedArea(const SkinLayout& layout, const PageView& before, const PageView& after,
+                    const PageOverlay& overlay);
+
+// The whole window's rectangle; without a window size in the layout, one
+// larger than any skin.
+QRect WholeWindow(const SkinLayout& layout);
 
 }  // namespace velmora::skin

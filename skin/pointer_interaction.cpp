@@ -48,10 +48,8 @@ PointerController::PointerController(const SkinLayout& layout, PointerState& sta
     : layout_(layout), state_(state), actions_(actions) {}
 
 void PointerController::RepaintHoverChange() {
-  if (state_.currentPage.load() == kPageAdvanced)
-    actions_.InvalidateRepaintRegion();
-  else
-    actions_.InvalidateWindow();
+  // Only the buttons whose look changed are painted again.
+  actions_.InvalidateChanges();
   actions_.UpdateNow();
 }
 

@@ -48,9 +48,12 @@ class WindowActions {
 
   // Repaint requests: the whole window (painted later, from the queue); the
   // advanced page's repaint region (the window minus the macro controls);
-  // and painting what was invalidated before returning.
+  // the area whose look the pointer or prompt state changed since the last
+  // paint (on the advanced page never beyond the repaint region); and
+  // painting what was invalidated before returning.
   virtual void InvalidateWindow() = 0;
   virtual void InvalidateRepaintRegion() = 0;
+  virtual void InvalidateChanges() = 0;
   virtual void UpdateNow() = 0;
 
   // The system's interactive move of the window, from a press at (x, y).

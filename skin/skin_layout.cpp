@@ -4,9 +4,12 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "config/decimal.h"
+#include "config/file_messages.h"
 #include "config/ini_file.h"
+#include "platform/log.h"
 
 namespace velmora::skin {
 namespace {
@@ -30,28 +33,53 @@ std::size_t NextComma(std::string_view value, std::size_t start) {
 // One skin INI file, read once for all its keys: start-up reads over two
 // hundred of them. Whether the file is there is still asked before each
 // key, as every read of the list values does.
+//
+// Values with too many commas are gathered in badValues, when one is given,
+// so that a whole load reports them in one message instead of one modal
+// message per key; without it each is shown at once.
 class SkinIni {
  public:
-  explicit SkinIni(std::filesystem::path file) : file_(std::move(file)) {}
+  explicit SkinIni(std::filesystem::path file, std::vector<std::string>* badValues = nullptr)
+      : file_(std::move(file)), badValues_(badValues) {}
 
   std::optional<SkinList> List(std::string_view section, int index, const MessageSink& show) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file_, ec)) {
-      if (show) show(kMessageNoConfigFile);
+      LogWarning(LogCategory::Ui, "skin file missing: " + file_.string());
+      if (show) show(FileMissingMessage(file_));
       return std::nullopt;
     }
     if (!doc_) doc_ = ini::Document::Load(file_);
     const std::string value = doc_->Read(section, std::to_string(index), kListBufferChars);
-    if (static_cast<std::size_t>(std::count(value.begin(), value.end(), ',')) > kListCommas && show) {
-      show(kMessageBadIniValue);
+    if (static_cast<std::size_t>(std::count(value.begin(), value.end(), ',')) > kListCommas) {
+      const std::string where =
+          file_.filename().string() + " [" + std::string(section) + "] " + std::to_string(index);
+      LogWarning(LogCategory::Ui, "skin value with more than six commas: " + where);
+      if (badValues_ != nullptr) {
+        badValues_->push_back(where);
+      } else if (show) {
+        show(kMessageBadIniValue);
+      }
     }
     return SplitSkinList(value);
   }
 
  private:
   std::filesystem::path file_;
+  std::vector<std::string>* badValues_;
   std::optional<ini::Document> doc_;
 };
+
+// The one message of a load for all its malformed values: the fixed text,
+// then where they are (the first few of them).
+void ReportBadValues(const std::vector<std::string>& badValues, const MessageSink& show) {
+  if (badValues.empty() || !show) return;
+  constexpr std::size_t kListed = 8;
+  std::string text(kMessageBadIniValue);
+  for (std::size_t i = 0; i < badValues.size() && i < kListed; ++i) text += "\n" + badValues[i];
+  if (badValues.size() > kListed) text += "\n… (" + std::to_string(badValues.size()) + ")";
+  show(text);
+}
 
 template <std::size_t N>
 bool LoadButtons(SkinIni& file, std::array<SkinButton, N>& buttons, const MessageSink& show) {
@@ -108,9 +136,10 @@ CornerRect CornerFromList(const SkinList& list) {
                     ParseDecimal(list[kFieldHeight])};
 }
 
-bool LoadPageLayout(const std::filesystem::path& skinsFolder, SkinLayout& layout, const MessageSink& show) {
-  layout.skinsFolder = skinsFolder;
-  SkinIni mainIni(layout.File(files::kMainIni));
+namespace {
+
+bool LoadPageFiles(SkinLayout& layout, std::vector<std::string>& badValues, const MessageSink& show) {
+  SkinIni mainIni(layout.File(files::kMainIni), &badValues);
   if (!LoadButtons(mainIni, layout.mainButtons, show)) return false;
   layout.functionNames[0].clear();
   for (int code = 1; code < kFunctionNameCount; ++code) {
@@ -118,9 +147,9 @@ bool LoadPageLayout(const std::filesystem::path& skinsFolder, SkinLayout& layout
     if (!list) return false;
     layout.functionNames[static_cast<std::size_t>(code)] = (*list)[0];
   }
-  SkinIni colorIni(layout.File(files::kColorIni));
+  SkinIni colorIni(layout.File(files::kColorIni), &badValues);
   if (!LoadButtons(colorIni, layout.colorButtons, show)) return false;
-  SkinIni advanceIni(layout.File(files::kAdvanceIni));
+  SkinIni advanceIni(layout.File(files::kAdvanceIni), &badValues);
   return LoadButtons(advanceIni, layout.advancedButtons, show) &&
          LoadCorner(advanceIni, kSectionEdit, kEditKeyRepeatCount, layout.repeatCountRect, show) &&
          LoadCorner(advanceIni, kSectionEdit, kEditKeyMacroName, layout.macroNameRect, show) &&
@@ -128,9 +157,28 @@ bool LoadPageLayout(const std::filesystem::path& skinsFolder, SkinLayout& layout
          LoadCorner(advanceIni, kSectionMacroDisplay, kDisplayKeyEventList, layout.eventListRect, show);
 }
 
+}  // namespace
+
+bool LoadPageLayout(const std::filesystem::path& skinsFolder, SkinLayout& layout, const MessageSink& show) {
+  layout.skinsFolder = skinsFolder;
+  std::vector<std::string> badValues;
+  // Malformed values found before a missing file are still reported, first.
+  const MessageSink deferred = [&](std::string_view text) {
+    ReportBadValues(badValues, show);
+    badValues.clear();
+    if (show) show(text);
+  };
+  const bool loaded = LoadPageFiles(layout, badValues, deferred);
+  ReportBadValues(badValues, show);
+  return loaded;
+}
+
 bool LoadWarningLayout(SkinLayout& layout, const MessageSink& show) {
-  SkinIni warningIni(layout.File(files::kWarningIni));
-  return LoadButtons(warningIni, layout.warningButtons, show);
+  std::vector<std::string> badValues;
+  SkinIni warningIni(layout.File(files::kWarningIni), &badValues);
+  const bool loaded = LoadButtons(warningIni, layout.warningButtons, show);
+  ReportBadValues(badValues, show);
+  return loaded;
 }
 
 }  // namespace velmora::skin

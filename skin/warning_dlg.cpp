@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "skin/page_painter.h"
+#include "skin/skin_image_cache.h"
 #include "skin/skin_images.h"
 
 namespace velmora::skin {
@@ -16,7 +17,7 @@ inline constexpr int kGoOnButton = 0;
 inline constexpr int kCancelButton = 1;
 
 QSize FallbackSize(const SkinLayout& layout) {
-  const QImage normal = LoadSkinImage(layout.File(files::kWarningNormal));
+  const QImage normal = CachedSkinImage(layout.File(files::kWarningNormal));
   if (!normal.isNull()) return normal.size();
   QRect covered;
   for (const SkinButton& b : layout.warningButtons) covered |= ToQRect(b);
@@ -30,7 +31,7 @@ WarningDlg::WarningDlg(const SkinLayout& layout, QPoint position, QWidget* paren
   setModal(true);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  const QImage mask = LoadSkinImage(layout_.File(files::kWarningMask));
+  const QImage mask = CachedSkinImage(layout_.File(files::kWarningMask));
   const QSize size = mask.isNull() ? FallbackSize(layout_) : mask.size();
   width_ = size.width();
   height_ = size.height();
@@ -77,10 +78,10 @@ void WarningDlg::keyPressEvent(QKeyEvent* event) {
 void WarningDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
-  const QImage normal = LoadSkinImage(layout_.File(files::kWarningNormal));
+  const QImage normal = CachedSkinImage(layout_.File(files::kWarningNormal));
   if (!normal.isNull()) painter.drawImage(QRect(0, 0, width_, height_), normal);
   if (hot_ == kHotGoOn || hot_ == kHotCancel) {
-    const QImage over = LoadSkinImage(layout_.File(files::kWarningOver));
+    const QImage over = CachedSkinImage(layout_.File(files::kWarningOver));
     CopyButton(painter, over, layout_.warningButtons[hot_ == kHotGoOn ? kGoOnButton : kCancelButton]);
   }
   const QFont font = SkinFont();

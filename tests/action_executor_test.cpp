@@ -319,7 +319,7 @@ TEST(ActionExecutor, NextSlotFromTheFifthLoadsAndAppliesTheFirst) {
   {
     auto doc = ini::Document::Load(rig.store.configFile());
     WriteSlotRecord(doc, "Config1", slot1);
-    ASSERT_TRUE(doc.Save(rig.store.configFile()));
+    ASSERT_TRUE(doc.Save(rig.store.configFile(), velmora::testing::TestFiles()));
   }
   ASSERT_TRUE(rig.Click(2));
   const ConfigState state = rig.State();
@@ -400,7 +400,7 @@ TEST(MacroMode, TheStoredModeGivesTheRepetitionsAndWhatStopsTheMacro) {
     const auto file = dir / "config.ini";
     testing::WriteFile(file, std::string("[Config1]\r\nK1=1\r\nMACRO_MODE2=") + c.stored + "\r\n");
     SharedConfig shared;
-    ConfigStore store(file, shared);
+    ConfigStore store(file, shared, testing::TestFiles());
     store.Load(file, 1, false);
     const int32_t mode = shared.Snapshot().config.macroMode;
     EXPECT_EQ(mode, c.mode) << c.stored;

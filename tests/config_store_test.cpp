@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/log.h"
 #include "tests/test_support.h"
 
 namespace velmora {
@@ -37,7 +38,7 @@ class ConfigStoreTest : public ::testing::Test {
 
   TempDir dir;
   SharedConfig shared;
-  ConfigStore store{dir / "config.ini", shared};
+  ConfigStore store{dir / "config.ini", shared, velmora::testing::TestFiles()};
 };
 
 TEST_F(ConfigStoreTest, SaveWritesTheSlotRecordInItsOrder) {
@@ -81,19 +82,65 @@ TEST_F(ConfigStoreTest, ReadLimitsAndLowByteStorage) {
   EXPECT_EQ(ini::ReadString(store.configFile(), "Config1", "DPI_SET2", 10), "4");
 }
 
-TEST_F(ConfigStoreTest, MissingConfigFileLoadsSlotZeroAsAllZeros) {
-  SetConfig(Sample());
-  EXPECT_EQ(store.ReadCurrentSlot(), 0);
-  store.Load(store.configFile(), store.ReadCurrentSlot(), false);
-  EXPECT_EQ(State().config, MouseConfig{});
-  EXPECT_FALSE(std::filesystem::exists(store.configFile()));
+MouseConfig BuiltInFactory() {
+  MouseConfig c;
+  SetDefaultConfiguration(c);
+  c.pointerSpeed = 10;
+  return c;
+}
+
+// A missing, empty, unreadable or garbage config.ini, or one whose slot or
+// keys are missing, loads a usable slot: CurConfig outside 1..5 is slot 1,
+// missing keys take their factory values, and some button is always the left
+// click. Nothing is written by loading, and no section outside 1..7 ever.
+TEST_F(ConfigStoreTest, DamagedConfigFileNeverTakesTheLeftClick) {
+  MouseConfig factory2 = BuiltInFactory();
+  factory2.buttonCodes[3] = 31;
+  MouseConfig partial = BuiltInFactory();
+  partial.buttonCodes[1] = 40;
+  MouseConfig noLeftClick = BuiltInFactory();
+  noLeftClick.buttonCodes = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const struct {
+    const char* name;
+    std::optional<std::string> file;
+    int32_t slot;
+    MouseConfig config;
+  } cases[] = {
+      {"missing", std::nullopt, 1, BuiltInFactory()},
+      {"empty", "", 1, BuiltInFactory()},
+      {"garbage", std::string("\x01\xFF\x00garbage\x80\n==[[", 16), 1, BuiltInFactory()},
+      {"slot 0", "[Init]\r\nCurConfig=0\r\n", 1, BuiltInFactory()},
+      {"slot 9999", "[Init]\r\nCurConfig=9999\r\n", 1, BuiltInFactory()},
+      {"slot text", "[Init]\r\nCurConfig=abc\r\n", 1, BuiltInFactory()},
+      {"section missing", "[Init]\r\nCurConfig=2\r\n[CfgReset2]\r\nK4=31\r\n", 2, factory2},
+      {"keys missing", "[Init]\r\nCurConfig=3\r\n[Config3]\r\nK2=40\r\n", 3, partial},
+      {"all buttons off",
+       "[Init]\r\nCurConfig=4\r\n[Config4]\r\nK1=0\r\nK2=0\r\nK3=0\r\nK4=0\r\nK5=0\r\nK6=0\r\n"
+       "K7=0\r\nK8=0\r\nK9=0\r\nK10=0\r\n",
+       4, noLeftClick},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(store.configFile());
+    if (c.file) WriteFile(store.configFile(), *c.file);
+    SetConfig(Sample());
+    const int32_t slot = store.ReadCurrentSlot();
+    EXPECT_EQ(slot, c.slot) << c.name;
+    store.Load(store.configFile(), slot, false);
+    EXPECT_EQ(State().config, c.config) << c.name;
+    EXPECT_EQ(std::filesystem::exists(store.configFile()), c.file.has_value()) << c.name;
+  }
+  for (const int32_t slot : {0, 8, 9999, -1}) {
+    EXPECT_FALSE(store.Save(store.configFile(), slot)) << slot;
+    EXPECT_FALSE(store.SaveDpiLevel(store.configFile(), slot, 1)) << slot;
+  }
+  EXPECT_FALSE(ini::Document::Load(store.configFile()).Contains("Config0", "K1"));
 }
 
 TEST_F(ConfigStoreTest, CurrentSlotReadsAtMostFourCharacters) {
   const struct {
     const char* value;
     int32_t slot;
-  } cases[] = {{"3", 3}, {"12345", 1234}, {"x2", 0}, {" 4 ", 4}};
+  } cases[] = {{"3", 3}, {"0005", 5}, {"00002", 1}, {"x2", 1}, {" 4 ", 4}, {"6", 1}};
   for (const auto& c : cases) {
     WriteFile(store.configFile(), std::string("[Init]\r\nCurConfig=") + c.value + "\r\n");
     EXPECT_EQ(store.ReadCurrentSlot(), c.slot) << c.value;
@@ -225,9 +272,9 @@ TEST_F(ConfigStoreTest, RestoreDefaultsWithCurrentSlotFour) {
 
   EXPECT_EQ(calls, (std::vector<std::string>{"macros", "apply"}));
   const ini::Document doc = ini::Document::Load(store.configFile());
-  EXPECT_EQ(ReadSlotRecord(doc, "Config4"), ReadSlotRecord(doc, "CfgReset4"));
-  EXPECT_EQ(doc.Read("Config4", "K3", 5), "0");  // missing in the factory section: written as 0
-  EXPECT_EQ(State().config, ReadSlotRecord(doc, "CfgReset4"));
+  EXPECT_EQ(ReadSlotRecord(doc, "Config4"), FactorySlot(doc, 4));
+  EXPECT_EQ(doc.Read("Config4", "K3", 5), "3");  // missing in the factory section: the built-in value
+  EXPECT_EQ(State().config, FactorySlot(doc, 4));
   EXPECT_EQ(State().config.buttonCodes[1], 33);
 
   // Slot 1 gets the defaults with the macro mode and pointer speed in memory.
@@ -235,8 +282,30 @@ TEST_F(ConfigStoreTest, RestoreDefaultsWithCurrentSlotFour) {
   SetDefaultConfiguration(slot1);
   EXPECT_EQ(ReadSlotRecord(doc, "Config1"), slot1);
   for (int slot : {2, 3, 5}) {
-    EXPECT_EQ(ReadSlotRecord(doc, SlotSection(slot)), ReadSlotRecord(doc, SlotSection(slot, true))) << slot;
+    EXPECT_EQ(ReadSlotRecord(doc, SlotSection(slot)), FactorySlot(doc, slot)) << slot;
   }
+}
+
+class RecordingLog final : public LogSink {
+ public:
+  bool Enabled(LogCategory, LogLevel) const override { return true; }
+  void Write(LogCategory, LogLevel level, std::string_view message) override {
+    if (level == LogLevel::Warning) warnings.emplace_back(message);
+  }
+  std::vector<std::string> warnings;
+};
+
+// A save that fails says which file and why, in the log and in its result.
+TEST_F(ConfigStoreTest, AFailedSaveIsLoggedWithTheFileAndTheReason) {
+  RecordingLog log;
+  SetLogSink(&log);
+  const auto file = dir / "gone" / "config.ini";
+  const SaveResult saved = store.Save(file, 2, Sample());
+  SetLogSink(nullptr);
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().find(file.string()), std::string::npos) << saved.error();
+  EXPECT_NE(saved.error().find("No such file or directory"), std::string::npos) << saved.error();
+  EXPECT_EQ(log.warnings, std::vector<std::string>{"not saved: " + saved.error()});
 }
 
 }  // namespace

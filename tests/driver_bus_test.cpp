@@ -201,7 +201,7 @@ TEST_F(DriverBus, ImportOfADamagedFileIsRefusedAndChangesNothing) {
   EXPECT_EQ(sim_->NextLine(700), std::nullopt);
 
   // A sound file is taken; Apply then sends it.
-  ini::WriteString(before, "Config7", "LED_STATUS", "3");
+  ini::WriteString(before, "Config7", "LED_STATUS", "3", testing::TestFiles());
   ASSERT_EQ(Call(QStringLiteral("Import"), {QString::fromStdString(before.string())}).type(),
             QDBusMessage::ReplyMessage);
   ASSERT_EQ(Call(QStringLiteral("Apply")).type(), QDBusMessage::ReplyMessage);

@@ -67,7 +67,7 @@ struct DriverRig {
   TempDir dir;
   SharedConfig shared;
   SharedMacros macros;
-  ConfigStore store{dir / "config.ini", shared};
+  ConfigStore store{dir / "config.ini", shared, velmora::testing::TestFiles()};
   RuntimeFlags flags;
   DeviceLink link;
   SimulatedMouse* mouse = nullptr;

@@ -251,7 +251,7 @@ TEST(VelmoraSim, AStoredMacroModeOfTwoLeavesAMacroStoppableByTheNextPress) {
     config.Write("Init", "CurConfig", "1");
     config.Write("Config1", "K4", "41");  // macro 1 on button 4
     config.Write("Config1", "MACRO_MODE2", "2");
-    ASSERT_TRUE(config.Save(sim.folder() / "config.ini"));
+    ASSERT_TRUE(config.Save(sim.folder() / "config.ini", testing::TestFiles()));
     MacroTable table;
     MacroRecord& typeA = table.records[0];
     SetMacroName(typeA, u"aaaa");
@@ -265,7 +265,7 @@ TEST(VelmoraSim, AStoredMacroModeOfTwoLeavesAMacroStoppableByTheNextPress) {
     table.macroNum = 1;
     ini::Document macros;
     WriteMacroDocument(macros, table);
-    ASSERT_TRUE(macros.Save(sim.folder() / "Macro.dat"));
+    ASSERT_TRUE(macros.Save(sim.folder() / "Macro.dat", testing::TestFiles()));
   }
   ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
   const std::vector<std::string> applied = sim.NextCommands(8);

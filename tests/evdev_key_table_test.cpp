@@ -146,10 +146,11 @@ TEST(EvdevKeyTable, EveryMappingIsTheFunctionsAnswerAndAnXkbKey) {
 }
 
 TEST(EvdevKeyTable, CoversEveryKeyTheX11BindingPlays) {
-  // Select and Execute have X keysyms but no evdev key an xkb keymap gives a
-  // symbol; everything else the X binding plays, this one plays too.
+  // Select, Execute and ModeChange (Mode_switch) have X keysyms but no evdev
+  // key an xkb keymap gives a symbol; everything else the X binding plays,
+  // this one plays too.
   for (int vk = 0; vk < 256; ++vk) {
-    if (vk == 0x29 || vk == 0x2B) continue;
+    if (vk == 0x29 || vk == 0x2B || vk == 0x1F) continue;
     for (bool extended : {false, true}) {
       if (KeysymForVirtualKey(static_cast<uint8_t>(vk), extended) == NoSymbol) continue;
       EXPECT_NE(VirtualKeyToEvdevKey(static_cast<uint8_t>(vk), extended), 0) << "vk " << vk;

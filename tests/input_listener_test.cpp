@@ -157,19 +157,25 @@ TEST(InputListener, TheFirstReleaseAfterApplyResumesTheDriverAndRepaints) {
   EXPECT_TRUE(WaitUntil([&] { return rig.notifier.invalidations.load() == 1; }));
 }
 
+// However the mouse was opened, with its read collection or only the write
+// one, its removal ends the program.
 TEST(InputListener, TellsTheWindowOnceWhenTheMouseIsUnplugged) {
-  ListenerRig rig;
-  auto device = std::make_unique<SimulatedMouse>();
-  SimulatedMouse& mouse = *device;
-  rig.link.Attach(std::move(device), "/dev/hidraw2");
-  rig.listener.Start();
-  EXPECT_TRUE(rig.link.deviceFound());
-  mouse.Unplug();
-  ASSERT_TRUE(WaitUntil([&] { return rig.notifier.removals.load() == 1; }));
-  EXPECT_FALSE(rig.link.deviceFound());
-  EXPECT_FALSE(rig.link.MarkRemoved());  // a second report of the removal is not passed on
-  rig.listener.Stop();
-  EXPECT_EQ(rig.notifier.removals.load(), 1);
+  for (const bool readable : {true, false}) {
+    ListenerRig rig;
+    SimulatedMouse::Options options;
+    options.readable = readable;
+    auto device = std::make_unique<SimulatedMouse>(options);
+    SimulatedMouse& mouse = *device;
+    rig.link.Attach(std::move(device), "/dev/hidraw2");
+    rig.listener.Start();
+    EXPECT_TRUE(rig.link.deviceFound());
+    mouse.Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return rig.notifier.removals.load() == 1; })) << "readable " << readable;
+    EXPECT_FALSE(rig.link.deviceFound());
+    EXPECT_FALSE(rig.link.MarkRemoved());  // a second report of the removal is not passed on
+    rig.listener.Stop();
+    EXPECT_EQ(rig.notifier.removals.load(), 1);
+  }
 }
 
 TEST(InputListener, StopsCleanlyWhereverItWaits) {

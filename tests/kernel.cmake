@@ -25,5 +25,5 @@ velmora_add_kernel_test(kernel_device_test SOURCES kernel_device_test.cpp
 
 find_package(Qt6 REQUIRED COMPONENTS Core)
 velmora_add_kernel_test(kernel_driver_test SOURCES kernel_driver_test.cpp
-  LIBS velmora_uhid velmora_sim velmora_test_support Qt6::Core)
+  LIBS velmora_uhid velmora_sim velmora_macros velmora_test_support Qt6::Core)
 add_dependencies(kernel_driver_test velmora velmora-sim velmora-uhid-mouse)

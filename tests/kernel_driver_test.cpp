@@ -4,8 +4,11 @@
 // mouse is compared byte for byte with what velmora-sim prints for the same
 // files and the same presses. Runs inside a booted guest (kernel.cmake), as
 // root; the driver runs on Qt's offscreen platform.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/input.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -21,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "config/mouse_config.h"
 #include "device/find_mouse.h"
+#include "macros/macro_record.h"
 #include "platform/linux/uhid_device.h"
 #include "sim/simulated_mouse.h"
 #include "tests/test_support.h"
@@ -39,6 +44,7 @@ constexpr int kReplyMs = 30000;
 constexpr int kEndMs = 30000;
 constexpr std::size_t kApplyReports = 8;
 constexpr uid_t kNobody = 65534;
+constexpr uint8_t kVirtualKeyK = 0x4B;
 
 const fs::path kAppDir = VELMORA_APP_DIR;
 
@@ -133,15 +139,20 @@ class Program {
 };
 
 // A copy of the build's application folder with the given config.ini and
-// the default macros, owned by user; and a runtime folder for the driver's
+// the given or the default macros, owned by user; and a runtime folder for the driver's
 // single-instance lock.
 class AppFolder {
  public:
-  explicit AppFolder(const std::string& configIni, uid_t user = 0) {
+  // macroDat empty: the default macros.
+  explicit AppFolder(const std::string& configIni, uid_t user = 0, const std::string& macroDat = {}) {
     fs::copy(kAppDir, path(), fs::copy_options::recursive);
     testing::WriteFile(path() / "config.ini", configIni);
-    fs::copy_file(testing::SourcePath("skins/defMacro.dat"), path() / "Macro.dat",
-                  fs::copy_options::overwrite_existing);
+    if (macroDat.empty()) {
+      fs::copy_file(testing::SourcePath("skins/defMacro.dat"), path() / "Macro.dat",
+                    fs::copy_options::overwrite_existing);
+    } else {
+      testing::WriteFile(path() / "Macro.dat", macroDat);
+    }
     fs::create_directories(runtime());
     fs::permissions(runtime(), fs::perms::owner_all, fs::perm_options::replace);
     if (user != 0) {
@@ -173,18 +184,26 @@ std::string ShippedConfig() {
   return testing::ReadFile(testing::SourcePath("packaging/config.ini"));
 }
 
-// A slot of its own: level 2 of four, wheel reversed, LED mode 2; button 6
-// cycles the level on the computer.
-std::string OwnConfig() {
-  const std::vector<std::string> lines = {
-      "[Init]",       "CurConfig=1",   "[Config1]",      "K1=1",          "K2=2",       "K3=3",
-      "K4=5",         "K5=4",          "K6=6",           "K7=0",          "K8=0",       "K9=0",
-      "K10=0",        "DPI_LEVEL=2",   "WHEEL_STATUS=1", "MACRO_MODE2=0", "DPI_SET1=0", "DPI_SET_EN1=1",
-      "DPI_SET2=1",   "DPI_SET_EN2=1", "DPI_SET3=3",     "DPI_SET_EN3=1", "DPI_SET4=4", "DPI_SET_EN4=1",
-      "LED_STATUS=2", "DPI_SPEED=10"};
+// A slot of its own: level 2 of four, wheel reversed, LED mode 2, button 6
+// holding function code button6.
+std::string SlotConfig(int button6) {
+  const std::vector<std::string> lines = {"[Init]",        "CurConfig=1",   "[Config1]",
+                                          "K1=1",          "K2=2",          "K3=3",
+                                          "K4=5",          "K5=4",          "K6=" + std::to_string(button6),
+                                          "K7=0",          "K8=0",          "K9=0",
+                                          "K10=0",         "DPI_LEVEL=2",   "WHEEL_STATUS=1",
+                                          "MACRO_MODE2=0", "DPI_SET1=0",    "DPI_SET_EN1=1",
+                                          "DPI_SET2=1",    "DPI_SET_EN2=1", "DPI_SET3=3",
+                                          "DPI_SET_EN3=1", "DPI_SET4=4",    "DPI_SET_EN4=1",
+                                          "LED_STATUS=2",  "DPI_SPEED=10"};
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+// Button 6 cycles the resolution level on the computer.
+std::string OwnConfig() {
+  return SlotConfig(kCodeDpiCycle);
 }
 
 // Button 6 (a PC-side resolution cycle in both configurations): the first
@@ -268,6 +287,99 @@ INSTANTIATE_TEST_SUITE_P(
                       DriverCase{"InterfacePerCollectionUnplugged", "split", OwnConfig, Ending::kUnplug},
                       DriverCase{"OwnSlotClosed", "one", OwnConfig, Ending::kClose}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A mouse whose button-signal collection is missing gives the driver no
+// read to fail: its removal must still end the driver.
+TEST(RealDriverRemoval, EndsTheDriverOfAMouseWithoutASignalCollection) {
+  const SimulatedMouse::Options lengths{};
+  std::vector<uint8_t> descriptor =
+      SimulatedMouse::CollectionDescriptor(SimulatedMouse::Collection::kPointer, lengths);
+  const std::vector<uint8_t> write =
+      SimulatedMouse::CollectionDescriptor(SimulatedMouse::Collection::kWrite, lengths);
+  descriptor.insert(descriptor.end(), write.begin(), write.end());
+  std::atomic<int> reports{0};
+  std::string error;
+  auto device = UhidDevice::Create(
+      {"velmora kernel test mouse", kMouseVendorId, kMouseProductId, descriptor},
+      [&](std::span<const uint8_t>) {
+        ++reports;
+        return true;
+      },
+      &error);
+  ASSERT_NE(device, nullptr) << error;
+
+  AppFolder folder(ShippedConfig());
+  Program driver(folder.path() / "velmora", {}, folder.Environment());
+  ASSERT_TRUE(driver.started());
+  QDeadlineTimer deadline(kStartMs);
+  while (reports.load() < static_cast<int>(kApplyReports) && !deadline.hasExpired()) {
+    if (driver.End(50)) break;  // ended before its apply: the failure below says so
+  }
+  ASSERT_EQ(reports.load(), static_cast<int>(kApplyReports)) << driver.Collect();
+
+  device->Destroy();
+  EXPECT_EQ(driver.End(), 0) << "the driver did not end with its mouse\n" << driver.Collect();
+}
+
+// One macro, K pressed and released, for button 6.
+std::string KMacroFile() {
+  MacroRecord record;
+  SetMacroName(record, u"kernel");
+  record.eventCount = 2;
+  record.events[0] = {kVirtualKeyK, kActionPress};
+  record.events[1] = {kVirtualKeyK, kActionRelease};
+  record.delayAfter[0] = 10;
+  record.delayAfter[1] = 10;
+  return "[Macros]\r\nmacroNum=1\r\n0=" + EncodeRecordText(record) + "\r\n";
+}
+
+// The key events an evdev node delivers within timeoutMs, as (code, value).
+std::vector<std::pair<int, int>> ReadKeys(int fd, std::size_t count, int timeoutMs) {
+  std::vector<std::pair<int, int>> keys;
+  QDeadlineTimer deadline(timeoutMs);
+  while (keys.size() < count && !deadline.hasExpired()) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    input_event event{};
+    while (read(fd, &event, sizeof event) == static_cast<ssize_t>(sizeof event)) {
+      if (event.type == EV_KEY) keys.emplace_back(event.code, event.value);
+    }
+  }
+  return keys;
+}
+
+// A macro button, after the first-click hand-over: the driver plays the
+// macro through its uinput device, and the kernel's evdev node of that
+// device delivers its keys.
+TEST(RealDriverMacro, PlaysThroughTheKernelsInputDevice) {
+  AppFolder folder(SlotConfig(kFirstMacroCode), 0, KMacroFile());
+  Program mouse(folder.path() / "velmora-uhid-mouse", {"--layout=one"}, folder.Environment());
+  ASSERT_TRUE(mouse.Said("plugged in")) << mouse.Collect();
+  QProcessEnvironment environment = folder.Environment();
+  environment.insert("VELMORA_INPUT", "uinput");
+  Program driver(folder.path() / "velmora", {}, environment);
+  ASSERT_TRUE(driver.started());
+  const std::vector<std::string> apply = mouse.NextLines(kApplyReports);
+  ASSERT_EQ(apply.size(), kApplyReports) << driver.Collect();
+  EXPECT_EQ(apply[5], "07 10 06 1F 00 00 00 00");
+
+  const std::string marker = "uinput device \"Velmora virtual input\" at ";
+  ASSERT_TRUE(driver.Said(marker)) << driver.Collect();
+  const std::string& log = driver.Collect();
+  const std::size_t at = log.find(marker) + marker.size();
+  const std::string node = log.substr(at, log.find(' ', at) - at);
+  const int fd = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << node;
+
+  for (const std::string& click : kClicks) mouse.Type(click);
+  const std::vector<std::pair<int, int>> keys = ReadKeys(fd, 2, kReplyMs);
+  close(fd);
+  EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{KEY_K, 1}, {KEY_K, 0}})) << driver.Collect();
+
+  mouse.Type("unplug");
+  EXPECT_EQ(driver.End(), 0) << driver.Collect();
+  EXPECT_EQ(mouse.End(), 0) << mouse.Collect();
+}
 
 // A user without the udev rule: the mouse's nodes belong to root. The driver
 // must say that the mouse is there but cannot be opened, and how to fix it,

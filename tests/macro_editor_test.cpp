@@ -26,7 +26,8 @@ MacroRecord Named(std::u16string_view name, std::vector<MacroEvent> events = {})
 class MacroEditorTest : public ::testing::Test {
  protected:
   MacroEditorTest()
-      : store(dir / "Macro.dat", dir / "defMacro.dat", shared), editor(shared, store, controls) {}
+      : store(dir / "Macro.dat", dir / "defMacro.dat", shared, testing::TestFiles()),
+        editor(shared, store, controls) {}
 
   void Load(std::vector<MacroRecord> records, int selected = 0) {
     for (std::size_t i = 0; i < records.size(); ++i) shared.table.records[i] = records[i];

@@ -17,7 +17,7 @@ constexpr int kLShift = 160;
 class MacroRecorderTest : public ::testing::Test {
  protected:
   MacroRecorderTest()
-      : store(dir / "Macro.dat", dir / "defMacro.dat", shared),
+      : store(dir / "Macro.dat", dir / "defMacro.dat", shared, testing::TestFiles()),
         editor(shared, store, controls),
         recorder(shared, editor,
                  {[this] { ++captureStarts; }, [this] { ++captureStops; }, [this] { return clock; }}) {

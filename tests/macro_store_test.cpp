@@ -38,7 +38,7 @@ class MacroStoreTest : public ::testing::Test {
 
   TempDir dir;
   SharedMacros shared;
-  MacroStore store{dir / "Macro.dat", dir / "skins" / "defMacro.dat", shared};
+  MacroStore store{dir / "Macro.dat", dir / "skins" / "defMacro.dat", shared, velmora::testing::TestFiles()};
   std::vector<std::string> messages;
   int refills = 0;
   bool advancedPage = false;
@@ -113,7 +113,7 @@ TEST_F(MacroStoreTest, DamagedRecordTextLoadsWhatItCan) {
 TEST_F(MacroStoreTest, MissingFileShowsTheMessageAndEmptiesTheList) {
   Fill(4);
   store.LoadMacros(dir / "nowhere.dat");
-  EXPECT_EQ(messages, (std::vector<std::string>{"找不到配置文件"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"找不到配置文件\nnowhere.dat\n" + dir.path().string()}));
   EXPECT_EQ(shared.Snapshot().macroNum, 0);
   EXPECT_EQ(shared.Snapshot().records[2], Numbered(2));  // free slots keep their data
 }
@@ -148,9 +148,35 @@ TEST_F(MacroStoreTest, ResetLoadsTheDefaultsAndSavesThem) {
   std::filesystem::remove(dir / "skins" / "defMacro.dat");
   advancedPage = false;
   store.ResetMacros();
-  EXPECT_EQ(messages, (std::vector<std::string>{"找不到配置文件"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{FileMissingMessage(dir / "skins" / "defMacro.dat")}));
   EXPECT_EQ(refills, 1);
   EXPECT_EQ(ini::ReadString(store.macroFile(), "Macros", "macroNum", 3), "0");
+}
+
+// A Macro.dat far larger than any macro table (here 128 MB, sparse) is not
+// read: one clear message, the table as it was, the file untouched.
+TEST_F(MacroStoreTest, AHugeFileIsRefusedAndLeftAsItIs) {
+  Fill(3);
+  const auto file = store.macroFile();
+  WriteFile(file, "[Macros]\r\nmacroNum=1\r\n");
+  std::filesystem::resize_file(file, std::uintmax_t{128} << 20);
+  const auto written = std::filesystem::last_write_time(file);
+  store.LoadMacros(file);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], FileTooLargeMessage(file, std::uintmax_t{128} << 20, kMaxMacroFileBytes));
+  EXPECT_EQ(shared.Snapshot().macroNum, 3);
+  EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{128} << 20);
+  EXPECT_EQ(std::filesystem::last_write_time(file), written);
+}
+
+// Every save of macros is the user's own doing: a failure is shown.
+TEST_F(MacroStoreTest, AFailedSaveIsShownWithTheFileAndTheReason) {
+  Fill(1);
+  const auto file = dir / "no-such-folder" / "out.dat";
+  const SaveResult saved = store.ExportMacros(file);
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().find(file.string()), std::string::npos);
+  EXPECT_EQ(messages, std::vector<std::string>{SaveFailedMessage(saved)});
 }
 
 }  // namespace

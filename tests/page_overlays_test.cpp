@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "skin/dpi_controls.h"
 #include "skin/skin_images.h"
 #include "tests/test_support.h"
@@ -191,6 +194,84 @@ TEST_F(OverlayTest, WindowOverlayDrawsTheHoverThenTheMarkersOfItsSource) {
   }
   EXPECT_EQ(reads, 1);
   EXPECT_TRUE(Shows(out, Skin(files::kDpiSlider), Main(52), kPageMain, QPoint(0, 0)));
+}
+
+// A page brought up to date by painting only the area ChangedArea gives must
+// equal the page painted whole: pointer and prompt changes stay within a few
+// buttons and texts, anything else repaints the whole window.
+TEST_F(OverlayTest, RepaintingTheChangedAreaGivesTheWholePagesPixels) {
+  RegisterSkinFonts();
+  MarkerState markers;
+  markers.config.config.dpiEnabled = {true, false, true, true};
+  markers.config.sliderStops = {46, 51, 57, 63};
+  markers.config.config.pointerSpeed = 9;
+  const MarkerOverlay overlay([&markers] { return markers; });
+  auto base = [](int page) {
+    PageView view = View(page);
+    view.currentSlot = 2;
+    view.driverRunning = false;
+    view.buttonToClick = 4;
+    view.buttonCodes = {1, 41, 3, 5, 4, 6};
+    view.macroNum = 1;
+    // Wider than its function field: the red text reaches beyond the button.
+    view.macroNames[0] = QStringLiteral("一个名字很长很长很长很长很长的宏");
+    return view;
+  };
+  enum Repaint { kNothing, kSmall, kWhole };
+  struct Case {
+    const char* name;
+    int page;
+    std::function<void(PageView&)> before, after;
+    Repaint repaint;  // kSmall: a few buttons and texts
+  };
+  const auto none = [](PageView&) {};
+  const std::vector<Case> cases = {
+      {"hover onto a function field", kPageMain, none, [](PageView& v) { v.hoverMain = 17; }, kSmall},
+      {"hover to the long macro name", kPageMain, [](PageView& v) { v.hoverMain = 17; },
+       [](PageView& v) { v.hoverMain = 18; }, kSmall},
+      {"hover off a frame button", kPageMain, [](PageView& v) { v.hoverMain = 6; }, none, kSmall},
+      {"press on a hovered slider stop", kPageMain, [](PageView& v) { v.hoverMain = 47; },
+       [](PageView& v) {
+         v.hoverMain = 47;
+         v.pointerPressed = true;
+       },
+       kSmall},
+      {"hover onto the current slot", kPageMain, none, [](PageView& v) { v.hoverMain = 5; }, kSmall},
+      {"prompt blinks", kPageMain, none, [](PageView& v) { v.promptVisible = false; }, kSmall},
+      {"other tables' hovers on the main page", kPageMain, none,
+       [](PageView& v) {
+         v.hoverColor = 2;
+         v.hoverAdvanced = 3;
+       },
+       kNothing},
+      {"advanced page hover", kPageAdvanced, [](PageView& v) { v.hoverAdvanced = 3; },
+       [](PageView& v) { v.hoverAdvanced = 4; }, kSmall},
+      {"color page hover and tab", kPageColor, [](PageView& v) { v.hoverMain = kTabAdvanced; },
+       [](PageView& v) { v.hoverColor = 1; }, kSmall},
+      {"slot change", kPageMain, none, [](PageView& v) { v.currentSlot = 3; }, kWhole},
+      {"driver starts", kPageMain, none, [](PageView& v) { v.driverRunning = true; }, kWhole},
+      {"recording starts", kPageAdvanced, none, [](PageView& v) { v.recording = true; }, kWhole},
+  };
+  for (const Case& c : cases) {
+    PageView before = base(c.page), after = base(c.page);
+    c.before(before);
+    c.after(after);
+    const PageImages& images = images_[c.page];
+    QImage page = PaintPage(*layout_, before, images, overlay);
+    const QRegion area = ChangedArea(*layout_, before, after, overlay);
+    {
+      QPainter painter(&page);
+      PaintPage(painter, area, *layout_, after, images, overlay);
+    }
+    const QImage whole = PaintPage(*layout_, after, images, overlay);
+    EXPECT_EQ(page, whole) << c.name;
+    int64_t pixels = 0;
+    for (const QRect& r : area& whole.rect()) pixels += int64_t{r.width()} * r.height();
+    const int64_t window = int64_t{whole.width()} * whole.height();
+    const Repaint repaint = pixels == 0 ? kNothing : pixels * 10 < window ? kSmall : kWhole;
+    EXPECT_EQ(repaint, c.repaint) << c.name << ": " << pixels << " of " << window << " pixels";
+  }
+  EXPECT_TRUE(ChangedArea(*layout_, base(kPageMain), base(kPageMain), overlay).isEmpty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ class RecordingActions : public WindowActions {
 
   void InvalidateWindow() override { calls.push_back("invalidate"); }
   void InvalidateRepaintRegion() override { calls.push_back("invalidateRegion"); }
+  void InvalidateChanges() override { calls.push_back("invalidateChanges"); }
   void UpdateNow() override { calls.push_back("update"); }
   void DragWindow(int, int) override { calls.push_back("drag"); }
   void SaveCurrentSlot() override { calls.push_back("save"); }
@@ -56,7 +57,8 @@ class RecordingActions : public WindowActions {
   std::vector<std::string> Actions() const {
     std::vector<std::string> out;
     for (const std::string& c : calls) {
-      if (c != "invalidate" && c != "invalidateRegion" && c != "update") out.push_back(c);
+      if (c != "invalidate" && c != "invalidateRegion" && c != "invalidateChanges" && c != "update")
+        out.push_back(c);
     }
     return out;
   }
@@ -133,10 +135,10 @@ TEST_F(PointerTest, HitRangesDependOnThePage) {
   EXPECT_EQ(state.hoverAdvanced.load(), kNoButton);
 }
 
-TEST_F(PointerTest, HoverChangesRepaintAtOnceAndTheAdvancedPageOnlyItsRegion) {
+TEST_F(PointerTest, HoverChangesRepaintWhatChangedAtOnce) {
   EXPECT_EQ(state.hoverMain.load(), kNoButton);  // nothing hovered before the first move
   MoveToMain(3);
-  EXPECT_EQ(actions.calls, (Calls{"invalidate", "update"}));
+  EXPECT_EQ(actions.calls, (Calls{"invalidateChanges", "update"}));
   actions.calls.clear();
   MoveToMain(3);  // no change, no repaint
   EXPECT_TRUE(actions.calls.empty());
@@ -151,14 +153,14 @@ TEST_F(PointerTest, HoverChangesRepaintAtOnceAndTheAdvancedPageOnlyItsRegion) {
   controller.Move(x, y);
   EXPECT_EQ(state.hoverMain.load(), 17);
   EXPECT_EQ(state.hoverColor.load(), 0);
-  EXPECT_EQ(actions.calls, (Calls{"invalidate", "update"}));
+  EXPECT_EQ(actions.calls, (Calls{"invalidateChanges", "update"}));
   actions.calls.clear();
 
   GoTo(kPageAdvanced);
   controller.Move(830, 300);  // off every button
   actions.calls.clear();
   MoveTo(layout_->advancedButtons[2]);
-  EXPECT_EQ(actions.calls, (Calls{"invalidateRegion", "update"}));
+  EXPECT_EQ(actions.calls, (Calls{"invalidateChanges", "update"}));
 }
 
 TEST_F(PointerTest, MainPagePressActions) {

@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/log.h"
 #include "tests/test_support.h"
 
 namespace velmora {
@@ -109,19 +111,15 @@ TEST_F(ShellLauncherTest, StartsTheFirstInstalledProgramOfEachChain) {
   Install(first(), "xcalc");
   Install(second(), "kcalc");  // before xcalc in the chain, though later on PATH
   Install(second(), "xterm");
-  Install(first(), "xdg-screensaver");
-  Install(second(), "loginctl");
   Install(second(), "xdg-open");
   Install(first(), "thunar");
   PosixShellLauncher launcher = Launcher();
   launcher.StartCalculator();
   launcher.StartTerminal();
-  launcher.LockSession();
   launcher.OpenComputerFolder();
   const std::vector<Spawned> expected = {
       {At(second(), "kcalc"), {"kcalc"}},
       {At(second(), "xterm"), {"xterm"}},
-      {At(second(), "loginctl"), {"loginctl", "lock-session"}},
       {At(first(), "thunar"), {"thunar", "computer:///"}},
   };
   EXPECT_EQ(spawned_, expected);
@@ -150,6 +148,80 @@ TEST_F(ShellLauncherTest, NothingInstalledStartsNothing) {
   launcher.LockSession();
   launcher.OpenComputerFolder();
   EXPECT_TRUE(spawned_.empty());
+}
+
+// Notes the messages logged while it is installed.
+class LogCapture final : public LogSink {
+ public:
+  LogCapture() { SetLogSink(this); }
+  ~LogCapture() override { SetLogSink(nullptr); }
+  bool Enabled(LogCategory, LogLevel) const override { return true; }
+  void Write(LogCategory, LogLevel level, std::string_view message) override {
+    std::lock_guard lock(mutex_);
+    if (level != LogLevel::Debug) lines_.emplace_back(message);
+  }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// The lock goes down its chain while a way fails (loginctl outside a logind
+// session exits 1), stops at the first that succeeds, and says which.
+TEST_F(ShellPathTest, LockSessionTriesEachWayUntilOneSucceeds) {
+  const fs::path ran = dir_ / "ran";
+  const auto locker = [&](const fs::path& folder, const std::string& name, int status) {
+    WriteFile(folder / name, "#!/bin/sh\necho \"" + name + " $*\" >> '" + ran.string() + "'\nexit " +
+                                 std::to_string(status) + "\n");
+    fs::permissions(folder / name, fs::perms::owner_all);
+  };
+  const struct {
+    int dbusSend, loginctl, xdgScreensaver;  // exit statuses; -1 not installed
+    std::string ran;
+    std::string logged;
+  } cases[] = {
+      {0, 0, 0,
+       "dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1/session/auto "
+       "org.freedesktop.login1.Session.Lock\n",
+       "session locked with: dbus-send"},
+      {1, 1, 0,
+       "dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1/session/auto "
+       "org.freedesktop.login1.Session.Lock\nloginctl lock-session\nxdg-screensaver lock\n",
+       "session locked with: xdg-screensaver lock"},
+      {-1, 1, 0, "loginctl lock-session\nxdg-screensaver lock\n",
+       "session locked with: xdg-screensaver lock"},
+      {-1, 1, 4, "loginctl lock-session\nxdg-screensaver lock\nxflock4 \n", "session locked with: xflock4"},
+      {-1, 1, -1, "loginctl lock-session\nxflock4 \n", "session locked with: xflock4"},
+  };
+  for (const auto& c : cases) {
+    for (const fs::path& folder : {first(), second()}) {
+      fs::remove_all(folder);
+      fs::create_directory(folder);
+    }
+    fs::remove(ran);
+    if (c.dbusSend >= 0) locker(first(), "dbus-send", c.dbusSend);
+    if (c.loginctl >= 0) locker(second(), "loginctl", c.loginctl);
+    if (c.xdgScreensaver >= 0) locker(first(), "xdg-screensaver", c.xdgScreensaver);
+    locker(second(), "xflock4", 0);
+    LogCapture log;
+    PosixShellLauncher(ShellEnvironment{path(), "/home/user"}).LockSession();
+    EXPECT_EQ(testing::ReadFile(ran), c.ran);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines().back().rfind(c.logged, 0), 0u) << log.lines().back();
+  }
+}
+
+TEST_F(ShellPathTest, LockSessionWithNoWayThatWorksSaysSo) {
+  WriteFile(first() / "loginctl", "#!/bin/sh\nexit 1\n");
+  fs::permissions(first() / "loginctl", fs::perms::owner_all);
+  LogCapture log;
+  PosixShellLauncher(ShellEnvironment{path(), "/home/user"}).LockSession();
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"the session could not be locked: no locker installed worked"});
 }
 
 // Polls `done` for up to ten seconds; the condition is what is tested, the

@@ -127,6 +127,19 @@ TEST(ReportDescriptor, StopsAtAFaultWithoutReadingPastTheEnd) {
   EXPECT_GT(huge[0].inputReportLength, 0u);
 }
 
+// Field sizes that add up past 2^64 bits must not wrap into a plausible
+// length: this descriptor would otherwise read as a feature report of 9 bytes,
+// the mouse's own.
+TEST(ReportDescriptor, SizesAddingUpPastTheRangeSaturate) {
+  const std::vector<uint8_t> wrapping = {0x06, 0x01, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x07, 0x76,
+                                         0x00, 0x01, 0x97, 0xC0, 0xFF, 0xFF, 0xFF, 0xB1, 0x02, 0x75,
+                                         0x40, 0x95, 0x01, 0xB1, 0x02, 0x77, 0x80, 0xFF, 0xFF, 0xFF,
+                                         0x97, 0x80, 0xFF, 0xFF, 0xFF, 0xB1, 0x02, 0xC0};
+  const auto collections = ParseReportDescriptor(wrapping);
+  ASSERT_EQ(collections.size(), 1u);
+  EXPECT_EQ(collections[0].featureReportLength, (std::size_t{1} << 37) + 1);
+}
+
 TEST(ReportDescriptor, ReadsBackTheSimulatedMousesLengths) {
   for (const auto& [input, feature] : {std::pair<std::size_t, std::size_t>{8, 9}, {65, 33}, {2, 4}}) {
     const auto collections = ParseReportDescriptor(SimulatedMouse::ReportDescriptor({input, feature}));

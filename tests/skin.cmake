@@ -9,3 +9,7 @@ if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(shipped_skin_test LABEL gui SOURCES shipped_skin_test.cpp qt_test_main.cpp
     LIBS velmora_skin_design velmora_test_support)
 endif()
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(skin_image_cache_test LABEL gui SOURCES skin_image_cache_test.cpp qt_test_main.cpp
+    LIBS velmora_skin velmora_test_support)
+endif()

@@ -63,7 +63,8 @@ TEST_F(SkinLayoutTest, OnlyTheFirstMissingFileIsReported) {
   std::filesystem::remove(dir_ / "skin_advance.ini");
   SkinLayout layout;
   EXPECT_FALSE(LoadPageLayout(dir_.path(), layout, sink_));
-  EXPECT_EQ(messages_, std::vector<std::string>{std::string(kMessageNoConfigFile)});
+  EXPECT_EQ(messages_, std::vector<std::string>{std::string(kMessageNoConfigFile) + "\nskin_color.ini\n" +
+                                                dir_.path().string()});
   // What came before the missing file is loaded; nothing after it is.
   EXPECT_EQ(layout.functionNames[54], "最后");
   EXPECT_EQ(layout.repeatCountRect, CornerRect{});
@@ -77,12 +78,37 @@ TEST_F(SkinLayoutTest, MissingWarningFileIsReported) {
   EXPECT_EQ(messages_.size(), 1u);
 }
 
-TEST_F(SkinLayoutTest, EveryValueWithTooManyCommasIsReportedOnce) {
+// Malformed values are reported together, in one message that says where
+// they are, however many there are; a skin with every value malformed does
+// not open a message per key.
+TEST_F(SkinLayoutTest, AllValuesWithTooManyCommasAreReportedInOneMessage) {
   WriteFile(dir_ / "skin_color.ini", "[BUTTONPOS]\r\n2=a,1,2,3,4,t,u,v\r\n5=b,1,2,3,4,t,,,\r\n");
   SkinLayout layout;
   ASSERT_TRUE(LoadPageLayout(dir_.path(), layout, sink_));
-  EXPECT_EQ(messages_, std::vector<std::string>(2, std::string(kMessageBadIniValue)));
+  EXPECT_EQ(messages_,
+            std::vector<std::string>{std::string(kMessageBadIniValue) +
+                                     "\nskin_color.ini [BUTTONPOS] 2\nskin_color.ini [BUTTONPOS] 5"});
   EXPECT_EQ(layout.colorButtons[2], (SkinButton{1, 2, 3, 4, "t"}));
+
+  std::string everyKey = "[BUTTONPOS]\r\n";
+  for (int i = 0; i < kMainButtonCount; ++i) everyKey += std::to_string(i) + "=,,,,,,,,\r\n";
+  WriteFile(dir_ / "skin_main.ini", everyKey);
+  messages_.clear();
+  ASSERT_TRUE(LoadPageLayout(dir_.path(), layout, sink_));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].ends_with("\n… (82)")) << messages_[0];
+}
+
+// Malformed values before a missing file are reported first, then the
+// missing file; nothing after it.
+TEST_F(SkinLayoutTest, MalformedValuesAreReportedBeforeAMissingFile) {
+  WriteFile(dir_ / "skin_main.ini", "[BUTTONPOS]\r\n0=a,1,2,3,4,t,u,v\r\n");
+  std::filesystem::remove(dir_ / "skin_color.ini");
+  SkinLayout layout;
+  EXPECT_FALSE(LoadPageLayout(dir_.path(), layout, sink_));
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0], std::string(kMessageBadIniValue) + "\nskin_main.ini [BUTTONPOS] 0");
+  EXPECT_TRUE(messages_[1].starts_with(kMessageNoConfigFile));
 }
 
 }  // namespace

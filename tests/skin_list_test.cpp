@@ -67,7 +67,8 @@ TEST(LoadSkinList, MissingFileIsReportedAndStops) {
   TempDir dir;
   Recorder rec;
   EXPECT_FALSE(LoadSkinList(dir / "absent.ini", "BUTTONPOS", 0, rec.sink()));
-  EXPECT_EQ(rec.messages, std::vector<std::string>{std::string(kMessageNoConfigFile)});
+  EXPECT_EQ(rec.messages, std::vector<std::string>{std::string(kMessageNoConfigFile) + "\nabsent.ini\n" +
+                                                   dir.path().string()});
 }
 
 TEST(LoadSkinList, MoreThanSixCommasIsReportedAndStillSplit) {

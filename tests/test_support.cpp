@@ -7,6 +7,8 @@
 #include <iterator>
 #include <random>
 
+#include "platform/linux/durable_file_replacer.h"
+
 namespace velmora::testing {
 
 TempDir::TempDir() {
@@ -27,6 +29,14 @@ TempDir::~TempDir() {
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                ec);
   std::filesystem::remove_all(path_, ec);
+}
+
+FileReplacer& TestFiles() {
+  static DurableFileReplacer files(std::filesystem::temp_directory_path() /
+                                   ("velmora-test-state-" +
+                                    std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                                    std::to_string(std::random_device{}())));
+  return files;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

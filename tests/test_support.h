@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_replacer.h"
+
 namespace velmora::testing {
 
 // A fresh folder under the system's temporary folder, removed with the object.
@@ -24,6 +26,10 @@ class TempDir {
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The durable replacer the product uses, its in-place copies kept in a
+// scratch folder of the test process (never the user's state folder).
+FileReplacer& TestFiles();
 
 // A path inside the source tree.
 std::filesystem::path SourcePath(std::string_view relative);

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
@@ -73,7 +75,7 @@ class WindowTest : public ::testing::Test, public testing::WindowRig {
 };
 
 TEST_F(WindowTest, StartUpLoadsTheSlotShapesTheWindowAndApplies) {
-  ini::WriteString(dir / "config.ini", "Init", "CurConfig", "3");
+  ini::WriteString(dir / "config.ini", "Init", "CurConfig", "3", velmora::testing::TestFiles());
   Run();
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(window->windowTitle(), QStringLiteral("ZarvokRT-537游戏鼠标驱动"));
@@ -116,13 +118,29 @@ TEST_F(WindowTest, AMissingSkinFileIsReportedOnceAndEndsTheProgram) {
   fs::remove(dir / "skins" / "skin_color.ini");
   Make();
   EXPECT_FALSE(window->Start());
-  EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("找不到配置文件")});
+  EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("找不到配置文件\nskin_color.ini\n") +
+                                           QString::fromStdString((dir / "skins").string())});
   EXPECT_EQ(finished->count(), 1);
   EXPECT_EQ(input->events(), AltReleases(6));
   EXPECT_EQ(mouse, nullptr);  // the mouse was never searched
   window->CloseSequence();    // a second close does nothing
   EXPECT_EQ(input->count(), 6u);
   EXPECT_EQ(finished->count(), 1);
+}
+
+// A close request (a termination signal) while start-up shows a message ends
+// start-up there: no message after it, nothing more loaded.
+TEST_F(WindowTest, ACloseDuringAStartUpMessageEndsStartUp) {
+  ini::WriteString(dir / "skins" / "skin_main.ini", "BUTTONPOS", "0", "a,1,2,3,4,t,u,v",
+                   velmora::testing::TestFiles());
+  fs::remove(dir / "skins" / "skin_color.ini");
+  Make();
+  onMessage = [this] { window->CloseSequence(); };
+  EXPECT_FALSE(window->Start());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("加载ini错误！")));
+  EXPECT_EQ(finished->count(), 1);
+  EXPECT_EQ(mouse, nullptr);
 }
 
 TEST_F(WindowTest, PointerShowsHoverAndPressedLooks) {
@@ -146,6 +164,75 @@ TEST_F(WindowTest, PointerShowsHoverAndPressedLooks) {
   EXPECT_EQ(context->config.Snapshot().currentSlot, 3);
   EXPECT_TRUE(CornerMatches(shown, down, Main(6)));  // now the current slot
   EXPECT_TRUE(CornerMatches(shown, normal, Main(4)));
+}
+
+// The regions of the paints the window receives.
+class PaintLog : public QObject {
+ public:
+  std::vector<QRegion> regions;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+// A pointer move or a blink of the prompt paints only the buttons and texts
+// it changed, and the screen still shows exactly the page painted whole.
+TEST_F(WindowTest, HoverAndBlinkRepaintOnlyWhatChangedAndTheScreenShowsTheWholePage) {
+  Make();
+  window->SetBlinkPeriod(std::chrono::milliseconds(20));
+  ASSERT_TRUE(window->Start());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  // The pointer first, with the page still: the driver runs, nothing blinks.
+  context->flags.driverRunning.store(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !context->flags.statusBlinkerRunning.load(); }, 5000));
+  window->update();
+  PaintLog log;
+  window->installEventFilter(&log);
+  const auto screen = [&] {
+    QApplication::processEvents();
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  ASSERT_EQ(screen(), window->Compose());
+
+  // From one button to the next, each paint holds the two.
+  for (const int button : {6, 17, 18, 45}) {
+    log.regions.clear();
+    MoveTo(Centre(Main(button)));
+    ASSERT_EQ(context->pointer.hoverMain.load(), button);
+    ASSERT_EQ(log.regions.size(), 1u) << button;
+    const QRegion& painted = log.regions[0];
+    EXPECT_TRUE(painted.intersects(skin::ToQRect(Main(button)))) << button;
+    int64_t pixels = 0;
+    for (const QRect& r : painted) pixels += int64_t{r.width()} * r.height();
+    EXPECT_LT(pixels * 20, int64_t{window->width()} * window->height()) << button;
+    EXPECT_EQ(screen(), window->Compose()) << button;
+  }
+  // Off every button: the last one goes back to its resting look.
+  MoveTo(QPoint(window->width() - 2, window->height() / 2));
+  EXPECT_EQ(screen(), window->Compose());
+
+  // The blink: only the status line (its text may be wider than the line's
+  // button) and the click marker of button 6.
+  context->flags.driverRunning.store(false);
+  window->update();
+  screen();
+  window->StartStatusBlinker();
+  log.regions.clear();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.regions.size() >= 4; }, 5000));
+  for (const QRegion& region : log.regions) {
+    EXPECT_TRUE(region.intersects(skin::ToQRect(Main(1))));
+    EXPECT_TRUE(
+        (region - skin::ToQRect(Main(1)).adjusted(-200, -8, 200, 8) - skin::ToQRect(Main(74))).isEmpty());
+  }
+  window->removeEventFilter(&log);
+  context->flags.driverRunning.store(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !context->flags.statusBlinkerRunning.load(); }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(screen(), window->Compose());
 }
 
 TEST_F(WindowTest, PressOnASlotAndReleaseOnApplyAppliesAndKeepsTheSlot) {
@@ -258,7 +345,7 @@ TEST_F(WindowTest, SettingsExportAndImportGoThroughSectionConfig7) {
   });
   Click(Main(15));
   EXPECT_EQ(ini::ReadString(file, "Config7", "K6", 8), "6");
-  ini::WriteString(file, "Config7", "K6", "19");
+  ini::WriteString(file, "Config7", "K6", "19", velmora::testing::TestFiles());
   Click(Main(14));
   EXPECT_EQ(context->config.Snapshot().config.buttonCodes[5], 19);
   EXPECT_TRUE(messages.empty());

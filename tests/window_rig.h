@@ -7,11 +7,13 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/app_context.h"
 #include "app/velmora_dlg.h"
+#include "platform/linux/durable_file_replacer.h"
 #include "sim/simulated_mouse.h"
 #include "tests/recording_platform.h"
 #include "tests/test_support.h"
@@ -42,7 +44,8 @@ struct WindowRig {
     speed->current.store(14);
     context = std::make_unique<AppContext>(
         dir.path(),
-        PlatformBindings{std::move(in), std::make_unique<RecordingShellLauncher>(), std::move(speed)},
+        PlatformBindings{std::move(in), std::make_unique<RecordingShellLauncher>(), std::move(speed),
+                         std::make_unique<DurableFileReplacer>(dir / "state")},
         [this, kind](DeviceLink& link) {
           if (kind == MouseKind::kAbsent) return FindMouseResult{MouseSearch::kNotFound, {}, {}};
           auto device = std::make_unique<SimulatedMouse>();
@@ -53,7 +56,10 @@ struct WindowRig {
                                  {}};
         });
     window = std::make_unique<CVelmoraDlg>(*context);
-    window->SetMessageSink([this](const QString& text) { messages.push_back(text); });
+    window->SetMessageSink([this](const QString& text) {
+      messages.push_back(text);
+      if (onMessage) onMessage();
+    });
     finished = std::make_unique<QSignalSpy>(window.get(), &CVelmoraDlg::finished);
   }
 
@@ -83,6 +89,8 @@ struct WindowRig {
   FakePointerSpeed* pointer = nullptr;
   SimulatedMouse* mouse = nullptr;
   std::vector<QString> messages;
+  // Runs while a message is "shown", as the user or a signal would meanwhile.
+  std::function<void()> onMessage;
 };
 
 }  // namespace velmora::testing

@@ -92,6 +92,40 @@ TEST_F(X11KeyCaptureTest, ShiftAArrivesAsLeftShiftAndA) {
                                                       {kVkRControl, false}}));
 }
 
+// A key records as the physical key it is, whatever its symbols in the
+// layout: a Cyrillic letter, AltGr (ISO_Level3_Shift), a keypad digit with
+// Num Lock off (KP_Begin) all give the virtual key of their position.
+TEST_F(X11KeyCaptureTest, KeysRecordAsTheirPositionWhateverTheLayout) {
+  const struct {
+    KeyCode keycode;
+    std::vector<KeySym> symbols;
+    uint8_t virtualKey;
+  } cases[] = {
+      {38, {XK_Cyrillic_ef, XK_Cyrillic_EF}, kVkA},                      // a
+      {24, {XK_Cyrillic_shorti, XK_Cyrillic_SHORTI, XK_q, XK_Q}, 0x51},  // q, Latin in a second group
+      {108, {XK_ISO_Level3_Shift}, 0xA5},                                // right Alt as AltGr
+      {84, {XK_KP_Begin, XK_KP_5}, 0x65},                                // keypad 5
+      {51, {XK_numbersign, XK_apostrophe}, 0xDC},                        // backslash key, UK symbols
+  };
+  for (const auto& c : cases) {
+    std::vector<KeySym> symbols = c.symbols;
+    XChangeKeyboardMapping(display_, c.keycode, static_cast<int>(symbols.size()), symbols.data(), 1);
+  }
+  XSync(display_, False);
+  ASSERT_TRUE(StartCapture());
+  for (const auto& c : cases) {
+    XTestFakeKeyEvent(display_, c.keycode, True, CurrentTime);
+    XTestFakeKeyEvent(display_, c.keycode, False, CurrentTime);
+  }
+  XSync(display_, False);
+  std::vector<CapturedKey> expected;
+  for (const auto& c : cases) {
+    expected.push_back({c.virtualKey, true});
+    expected.push_back({c.virtualKey, false});
+  }
+  EXPECT_EQ(WaitForKeys(expected.size()), expected);
+}
+
 TEST_F(X11KeyCaptureTest, AHeldKeyRepeatsItsPressAndTheRecorderKeepsOne) {
   XKeyboardControl control{};
   control.auto_repeat_mode = AutoRepeatModeOn;
@@ -108,7 +142,7 @@ TEST_F(X11KeyCaptureTest, AHeldKeyRepeatsItsPressAndTheRecorderKeepsOne) {
 
   testing::TempDir dir;
   SharedMacros shared;
-  MacroStore store(dir / "Macro.dat", dir / "defMacro.dat", shared);
+  MacroStore store(dir / "Macro.dat", dir / "defMacro.dat", shared, testing::TestFiles());
   testing::FakeMacroControls controls;
   MacroEditor editor(shared, store, controls);
   MacroRecorder recorder(shared, editor, {});
@@ -159,7 +193,7 @@ TEST_F(X11KeyCaptureTest, DestroyingTheCaptureReleasesTheGrab) {
 class X11RecordingTest : public X11KeyCaptureTest {
  protected:
   X11RecordingTest()
-      : store_(dir_ / "Macro.dat", dir_ / "defMacro.dat", shared_),
+      : store_(dir_ / "Macro.dat", dir_ / "defMacro.dat", shared_, testing::TestFiles()),
         editor_(shared_, store_, controls_),
         recorder_(shared_, editor_,
                   {[this] { started_ = StartFeedingRecorder(); }, [this] { capture_.Stop(); }, {}}) {

@@ -113,6 +113,7 @@ TEST(X11KeyMapTest, NoTwoSpecificCodesShareAKeysym) {
   std::set<unsigned long> seen;
   for (int vk = 0; vk < 256; ++vk) {
     if (vk >= 0x10 && vk <= 0x12) continue;  // generic modifiers share with the left ones by design
+    if (vk == 0x2A) continue;                // the old Print key is Print on X, as Print Screen is
     const unsigned long keysym = KeysymForVirtualKey(static_cast<uint8_t>(vk), false);
     if (keysym == NoSymbol) continue;
     EXPECT_TRUE(seen.insert(keysym).second) << "VK 0x" << std::hex << vk;

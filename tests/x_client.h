@@ -7,11 +7,14 @@
 // Status) that Qt and GoogleTest use as names.
 #pragma once
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <ostream>
@@ -34,6 +37,10 @@ struct XInputSeen {
   int type = 0;            // KeyPress, KeyRelease, ButtonPress or ButtonRelease
   unsigned int code = 0;   // keycode or button
   unsigned int state = 0;  // modifiers held
+  // For a key event: its keysym and text as an Xlib client reads them, with
+  // the modifiers held and the keymap of that moment.
+  unsigned long keysym = 0;
+  std::string text = {};
   bool operator==(const XInputSeen& other) const { return type == other.type && code == other.code; }
 };
 
@@ -137,6 +144,13 @@ class XClient {
     XSelectInput(display_, window_,
                  KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
     XMapWindow(display_, window_);
+    // An XKB client hears of keymap changes only when it asks; then the
+    // keysyms it reads follow them, as a toolkit's do.
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(display_, &opcode, &xkbEventType_, &error, &major, &minor)) {
+      constexpr unsigned int kKeymapEvents = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
+      XkbSelectEvents(display_, XkbUseCoreKbd, kKeymapEvents, kKeymapEvents);
+    }
     XEvent event;
     do {
       XNextEvent(display_, &event);
@@ -164,9 +178,21 @@ class XClient {
       }
       XEvent event;
       XNextEvent(display_, &event);
+      if (xkbEventType_ >= 0 && event.type == xkbEventType_) {
+        auto& xkb = reinterpret_cast<XkbEvent&>(event);
+        if (xkb.any.xkb_type == XkbMapNotify) XkbRefreshKeyboardMapping(&xkb.map);
+        continue;
+      }
       switch (event.type) {
+        case MappingNotify: XRefreshKeyboardMapping(&event.xmapping); break;
         case KeyPress:
-        case KeyRelease: return XInputSeen{event.type, event.xkey.keycode, event.xkey.state};
+        case KeyRelease: {
+          char text[16];
+          KeySym keysym = NoSymbol;
+          const int length = XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
+          return XInputSeen{event.type, event.xkey.keycode, event.xkey.state, keysym,
+                            std::string(text, static_cast<std::size_t>(std::max(length, 0)))};
+        }
         case ButtonPress:
         case ButtonRelease: return XInputSeen{event.type, event.xbutton.button, event.xbutton.state};
         default: break;
@@ -193,6 +219,7 @@ class XClient {
 
   Display* display_;
   ::Window window_ = 0;
+  int xkbEventType_ = -1;
 };
 
 }  // namespace velmora::testing

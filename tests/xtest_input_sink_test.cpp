@@ -2,10 +2,12 @@
 // second client: it owns a focused window and reads what the sink's events
 // become there.
 #include "platform/linux/xtest_input_sink.h"
+#include "platform/linux/x11_key_map.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -19,12 +21,75 @@
 #include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/record.h>
 // clang-format on
 
 namespace velmora {
 namespace {
 
 using Seen = testing::XInputSeen;
+
+// The XTEST key events every client asks the server for, seen through the
+// RECORD extension: unlike the events at a window, these include what the
+// server then drops, such as the release of a key that is not down.
+class FakeKeyRequests {
+ public:
+  FakeKeyRequests() : control_(XOpenDisplay(nullptr)), data_(XOpenDisplay(nullptr)) {
+    int opcode = 0, event = 0, error = 0;
+    if (!control_ || !data_ || !XQueryExtension(control_, "XTEST", &opcode, &event, &error)) return;
+    XRecordRange* range = XRecordAllocRange();
+    range->ext_requests.ext_major.first = range->ext_requests.ext_major.last =
+        static_cast<unsigned char>(opcode);
+    range->ext_requests.ext_minor.first = range->ext_requests.ext_minor.last = 2;  // X_XTestFakeInput
+    XRecordClientSpec clients = XRecordAllClients;
+    context_ = XRecordCreateContext(control_, 0, &clients, 1, &range, 1);
+    XFree(range);
+    XSync(control_, False);
+    if (context_ != 0)
+      XRecordEnableContextAsync(data_, context_, &FakeKeyRequests::Take, reinterpret_cast<XPointer>(this));
+  }
+  ~FakeKeyRequests() {
+    if (context_ != 0) {
+      // The data connection stays busy until it has read the end of the
+      // recording; closed before that, it would wait for ever.
+      XRecordDisableContext(control_, context_);
+      XSync(control_, False);
+      for (int i = 0; i < 500 && !ended_; ++i) {
+        XRecordProcessReplies(data_);
+        if (!ended_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      XRecordFreeContext(control_, context_);
+    }
+    if (data_) XCloseDisplay(data_);
+    if (control_) XCloseDisplay(control_);
+  }
+  bool ok() const { return context_ != 0; }
+
+  // Releases of `keycode` asked for so far.
+  int Releases(unsigned int keycode) {
+    XSync(control_, False);
+    for (int i = 0; i < 20; ++i) {
+      XRecordProcessReplies(data_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return static_cast<int>(std::ranges::count(releases_, keycode));
+  }
+
+ private:
+  static void Take(XPointer self, XRecordInterceptData* data) {
+    if (data->category == XRecordEndOfData) reinterpret_cast<FakeKeyRequests*>(self)->ended_ = true;
+    if (data->category == XRecordFromClient && data->data_len * 4 >= 8 && data->data[4] == KeyRelease) {
+      reinterpret_cast<FakeKeyRequests*>(self)->releases_.push_back(data->data[5]);
+    }
+    XRecordFreeData(data);
+  }
+
+  Display* control_;
+  Display* data_;
+  XRecordContext context_ = 0;
+  bool ended_ = false;
+  std::vector<unsigned int> releases_;
+};
 
 class XTestInputSinkTest : public ::testing::Test {
  protected:
@@ -39,6 +104,24 @@ class XTestInputSinkTest : public ::testing::Test {
   void TearDown() override { sink_.reset(); }
 
   unsigned int Key(unsigned long keysym) const { return XKeysymToKeycode(display_, keysym); }
+
+  // The first keysym of keycode in the server's keymap as it is now.
+  unsigned long ServerKeysym(unsigned int keycode) const {
+    XkbDescPtr keyboard = XkbGetMap(display_, XkbAllClientInfoMask, XkbUseCoreKbd);
+    if (keyboard == nullptr) return NoSymbol;
+    const unsigned long keysym =
+        XkbKeyNumSyms(keyboard, keycode) > 0 ? XkbKeySymEntry(keyboard, keycode, 0, 0) : NoSymbol;
+    XkbFreeKeyboard(keyboard, 0, True);
+    return keysym;
+  }
+  // The levels of keycode's first group in the server's keymap.
+  int ServerLevels(unsigned int keycode) const {
+    XkbDescPtr keyboard = XkbGetMap(display_, XkbAllClientInfoMask, XkbUseCoreKbd);
+    if (keyboard == nullptr) return 0;
+    const int levels = XkbKeyGroupWidth(keyboard, keycode, 0);
+    XkbFreeKeyboard(keyboard, 0, True);
+    return levels;
+  }
 
   // The next key or button event at the window, waiting up to `timeoutMs`.
   std::optional<Seen> Next(int timeoutMs = 5000) {
@@ -114,8 +197,9 @@ TEST_F(XTestInputSinkTest, MacroSequenceArrivesInOrderWithLeftAndRightShiftApart
     unsigned long keysym;
   };
   // A recorded macro: Shift+A with the left Shift, Shift+1 with the right one
-  // (sent extended, as the executor sends 0xA1), Home (extended), keypad 5,
-  // a semicolon, F4, volume mute, and keys the server has no key for.
+  // (sent extended, as the executor sends 0xA1), Home (extended), a
+  // semicolon, F4, volume mute, and a code that names no key. (Keys the
+  // keymap lacks and the keypad digits have tests of their own.)
   const std::vector<Step> steps = {
       {0xA0, 0, XK_Shift_L},
       {0x41, 0, XK_a},
@@ -126,11 +210,8 @@ TEST_F(XTestInputSinkTest, MacroSequenceArrivesInOrderWithLeftAndRightShiftApart
       {0x31, kKeyEventKeyUp, XK_1},
       {0xA1, kKeyEventExtended | kKeyEventKeyUp, XK_Shift_R},
       {0x00, 0, NoSymbol},  // no key at all
-      {0x87, 0, NoSymbol},  // F24: Xvfb's keymap has no key for it
       {0x24, kKeyEventExtended, XK_Home},
       {0x24, kKeyEventExtended | kKeyEventKeyUp, XK_Home},
-      {0x65, 0, XK_KP_5},
-      {0x65, kKeyEventKeyUp, XK_KP_5},
       {0xBA, 0, XK_semicolon},
       {0xBA, kKeyEventKeyUp, XK_semicolon},
       {0x73, 0, XK_F4},
@@ -247,6 +328,70 @@ TEST_F(XTestInputSinkTest, PressingAHeldKeyAgainIsANewPress) {
   const unsigned int mute = Key(XF86XK_AudioMute);
   EXPECT_EQ(NextN(4),
             (std::vector<Seen>{{KeyPress, mute}, {KeyRelease, mute}, {KeyPress, mute}, {KeyRelease, mute}}));
+}
+
+// The close sequence's Alt releases: on X they cannot lift a key of the
+// user's keyboard (each keyboard has its own keys), so a release of a key the
+// sink does not hold is not sent; one it holds still goes up.
+TEST_F(XTestInputSinkTest, AReleaseOfAKeyTheSinkDoesNotHoldIsNotSent) {
+  FakeKeyRequests requests;
+  ASSERT_TRUE(requests.ok()) << "no RECORD extension";
+  for (int i = 0; i < 6; ++i) sink_->KeyEvent(0x12, 0, kKeyEventKeyUp);
+  EXPECT_EQ(requests.Releases(Key(XK_Alt_L)), 0);
+  sink_->KeyEvent(0x12, 0, 0);
+  for (int i = 0; i < 6; ++i) sink_->KeyEvent(0x12, 0, kKeyEventKeyUp);
+  const unsigned int alt = Key(XK_Alt_L);
+  EXPECT_EQ(NextN(2), (std::vector<Seen>{{KeyPress, alt}, {KeyRelease, alt}}));
+  EXPECT_EQ(requests.Releases(alt), 1);
+}
+
+// Keys a US keymap may lack (F13..F24, the IME keys, the old Select,
+// Execute, Print and Help keys, the browser and media keys) still reach the
+// focus: while down, the key's keycode has the key's keysym in the server's
+// keymap (bound to a spare keycode where the keymap had none), and after the
+// release the keymap is as it was.
+TEST_F(XTestInputSinkTest, KeysTheKeymapLacksArriveAsTheirKeysyms) {
+  const uint8_t keys[] = {0x7C, 0x87, 0x15, 0x19, 0x1C, 0x1D, 0x1F, 0x0C, 0x29, 0x2A, 0x2B, 0x2F,
+                          0x6C, 0x5F, 0xA6, 0xA7, 0xAB, 0xAC, 0xB0, 0xB3, 0xB5, 0xB6, 0xB7};
+  std::bitset<256> hadKey;
+  for (const uint8_t vk : keys) hadKey[vk] = Key(KeysymForVirtualKey(vk, false)) != 0;
+  ASSERT_GT(std::size(keys) - hadKey.count(), 5u) << "the test server's keymap has nearly all of them";
+  for (const uint8_t vk : keys) {
+    const unsigned long keysym = KeysymForVirtualKey(vk, false);
+    sink_->KeyEvent(vk, 0, 0);
+    const std::optional<Seen> press = Next();
+    ASSERT_TRUE(press && press->type == KeyPress) << "vk " << int{vk};
+    EXPECT_EQ(ServerKeysym(press->code), keysym) << "vk " << int{vk};
+    sink_->KeyEvent(vk, 0, kKeyEventKeyUp);
+    EXPECT_EQ(Next(), (Seen{KeyRelease, press->code})) << "vk " << int{vk};
+  }
+  // Every binding was undone: the keymap is as it was.
+  XSync(display_, False);
+  for (const uint8_t vk : keys) {
+    const unsigned long keysym = KeysymForVirtualKey(vk, false);
+    EXPECT_EQ(Key(keysym) != 0, hadKey[vk]) << "vk " << int{vk};
+  }
+}
+
+// A recorded numeric-pad digit types the digit whatever the Num Lock state:
+// the keypad keycode would give an arrow or Home with Num Lock off, so the
+// digit goes out on a keycode whose only symbol it is.
+TEST_F(XTestInputSinkTest, NumericPadDigitsAreDigitsWithNumLockOff) {
+  const unsigned int numLock = XkbKeysymToModifiers(display_, XK_Num_Lock);
+  XkbLockModifiers(display_, XkbUseCoreKbd, numLock, 0);
+  XSync(display_, False);
+  const std::pair<uint8_t, unsigned long> keys[] = {
+      {0x60, XK_KP_0}, {0x64, XK_KP_4}, {0x65, XK_KP_5}, {0x69, XK_KP_9}, {0x6E, XK_KP_Decimal}};
+  for (const auto& [vk, keysym] : keys) {
+    sink_->KeyEvent(vk, 0, 0);
+    const std::optional<Seen> press = Next();
+    ASSERT_TRUE(press && press->type == KeyPress) << "vk " << int{vk};
+    EXPECT_EQ(press->state & numLock, 0u);
+    EXPECT_EQ(ServerKeysym(press->code), keysym) << "vk " << int{vk};
+    EXPECT_EQ(ServerLevels(press->code), 1) << "vk " << int{vk};
+    sink_->KeyEvent(vk, 0, kKeyEventKeyUp);
+    EXPECT_EQ(Next(), (Seen{KeyRelease, press->code})) << "vk " << int{vk};
+  }
 }
 
 TEST_F(XTestInputSinkTest, ClosingReleasesHeldKeysAndGivesRepeatBack) {

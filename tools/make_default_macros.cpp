@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "macros/macro_store.h"
+#include "platform/linux/durable_file_replacer.h"
 
 namespace {
 
@@ -68,8 +69,9 @@ int main(int argc, char** argv) {
 
   velmora::ini::Document doc;
   velmora::WriteMacroDocument(doc, table);
-  if (!doc.Save(argv[1])) {
-    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+  velmora::DurableFileReplacer files(velmora::DurableFileReplacer::DefaultStateFolder());
+  if (const velmora::SaveResult saved = doc.Save(argv[1], files); !saved) {
+    std::fprintf(stderr, "%s\n", saved.error().c_str());
     return 1;
   }
   return 0;

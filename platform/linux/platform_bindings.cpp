@@ -1,5 +1,6 @@
 #include "platform/platform_bindings.h"
 
+#include "platform/linux/durable_file_replacer.h"
 #include "platform/linux/evdev_key_table.h"
 #include "platform/linux/input_binding_choice.h"
 #include "platform/linux/posix_shell_launcher.h"
@@ -129,6 +130,10 @@ std::unique_ptr<PointerSpeed> CreatePointerSpeed() {
   if (std::unique_ptr<X11PointerSpeed> speed = X11PointerSpeed::Open()) return speed;
 #endif
   return std::make_unique<NullPointerSpeed>();
+}
+
+std::unique_ptr<FileReplacer> CreateFileReplacer() {
+  return std::make_unique<DurableFileReplacer>(DurableFileReplacer::DefaultStateFolder());
 }
 
 }  // namespace velmora

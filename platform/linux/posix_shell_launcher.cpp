@@ -12,12 +12,18 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/log.h"
+
 namespace velmora {
 namespace {
 
 // The system's program folders, for a process started without PATH.
 constexpr char kDefaultPath[] = "/usr/local/bin:/usr/bin:/bin";
 constexpr int kFirstInheritedDescriptorToClose = 3;
+// How often a program run to its end is looked at, and how long a locker may
+// take: the lock asks a running service and returns at once.
+constexpr std::chrono::milliseconds kRunPoll{5};
+constexpr std::chrono::milliseconds kLockerTimeout{5000};
 
 void WaitFor(pid_t pid) {
   int status = 0;
@@ -54,10 +60,21 @@ std::vector<ShellCommand> ComputerFolderCommands(const std::string& home) {
 }
 
 std::vector<ShellCommand> LockSessionCommands() {
+  // logind first: it locks whatever locker the session runs. The "auto"
+  // session is the caller's own, or the user's graphical session when the
+  // driver runs outside one (a user service); loginctl asks for the caller's
+  // only. Then the freedesktop screensaver, then the desktops' own lockers.
   return {
+      {{"dbus-send", "--system", "--print-reply", "--dest=org.freedesktop.login1",
+        "/org/freedesktop/login1/session/auto", "org.freedesktop.login1.Session.Lock"}},
       {{"loginctl", "lock-session"}},
       {{"xdg-screensaver", "lock"}},
+      {{"gnome-screensaver-command", "--lock"}},
+      {{"cinnamon-screensaver-command", "--lock"}},
+      {{"mate-screensaver-command", "--lock"}},
       {{"xflock4"}},
+      {{"light-locker-command", "--lock"}},
+      {{"dm-tool", "lock"}},
       {{"xscreensaver-command", "-lock"}},
   };
 }
@@ -107,7 +124,11 @@ std::optional<ResolvedCommand> ResolveCommand(const std::vector<ShellCommand>& c
   return std::nullopt;
 }
 
-pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& argv) {
+namespace {
+
+// Starts `program` in a session of its own, standard input from /dev/null,
+// no descriptor of ours beyond standard output and error. -1 on failure.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& argv) {
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -139,17 +160,54 @@ pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& 
   const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  return rc == 0 ? pid : -1;
+}
 
-  // A calculator or terminal runs for as long as the user keeps it, so the
-  // wait for it cannot be on the caller's thread.
+// Reaps pid on a thread of its own when it ends, so no zombie stays.
+void ReapWhenDone(pid_t pid) {
   try {
     std::thread(WaitFor, pid).detach();
   } catch (const std::system_error&) {
     // No thread to spare: the child becomes a zombie when it ends, reaped
     // when the driver ends. Better than not starting it.
   }
+}
+
+std::string Joined(const std::vector<std::string>& argv) {
+  std::string text;
+  for (const std::string& arg : argv) text += (text.empty() ? "" : " ") + arg;
+  return text;
+}
+
+}  // namespace
+
+pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& argv) {
+  const pid_t pid = Spawn(program, argv);
+  // A calculator or terminal runs for as long as the user keeps it, so the
+  // wait for it cannot be on the caller's thread.
+  if (pid > 0) ReapWhenDone(pid);
   return pid;
+}
+
+RunResult RunAndWait(const std::string& program, const std::vector<std::string>& argv,
+                     std::chrono::milliseconds timeout) {
+  const pid_t pid = Spawn(program, argv);
+  if (pid <= 0) return {RunResult::kNotStarted, 0};
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      if (WIFEXITED(status)) return {RunResult::kExited, WEXITSTATUS(status)};
+      return {RunResult::kKilled, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+    }
+    if (done < 0 && errno != EINTR) return {RunResult::kNotStarted, 0};
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ReapWhenDone(pid);
+      return {RunResult::kStillRunning, 0};
+    }
+    std::this_thread::sleep_for(kRunPoll);
+  }
 }
 
 PosixShellLauncher::PosixShellLauncher(ShellEnvironment environment, SpawnFunction spawn)
@@ -159,7 +217,33 @@ void PosixShellLauncher::OpenComputerFolder() {
   Launch(ComputerFolderCommands(environment_.home));
 }
 void PosixShellLauncher::LockSession() {
-  Launch(LockSessionCommands());
+  // Each way is tried until one works: a locker may be installed and still
+  // fail, as loginctl does outside a logind session.
+  for (const ShellCommand& command : LockSessionCommands()) {
+    const std::optional<std::string> program = FindOnPath(command.argv.front(), environment_.path);
+    if (!program) continue;
+    const RunResult result = RunAndWait(*program, command.argv, kLockerTimeout);
+    switch (result.outcome) {
+      case RunResult::kExited:
+        if (result.status == 0) {
+          LogInfo(LogCategory::Platform, "session locked with: " + Joined(command.argv));
+          return;
+        }
+        LogDebug(LogCategory::Platform, "could not lock with " + Joined(command.argv) + ": exit status " +
+                                            std::to_string(result.status));
+        break;
+      case RunResult::kStillRunning:
+        // A locker that stays in the foreground is locking.
+        LogInfo(LogCategory::Platform, "session locked with: " + Joined(command.argv) + " (still running)");
+        return;
+      case RunResult::kKilled:
+        LogDebug(LogCategory::Platform,
+                 "could not lock with " + Joined(command.argv) + ": signal " + std::to_string(result.status));
+        break;
+      case RunResult::kNotStarted: LogDebug(LogCategory::Platform, "could not start " + *program); break;
+    }
+  }
+  LogWarning(LogCategory::Platform, "the session could not be locked: no locker installed worked");
 }
 void PosixShellLauncher::StartCalculator() {
   Launch(CalculatorCommands());

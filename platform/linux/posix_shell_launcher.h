@@ -1,10 +1,12 @@
 // The desktop actions on Linux: each is a chain of commands that Linux
 // desktops provide, and the first whose program is installed is started,
-// detached, with an argument vector (no shell).
+// detached, with an argument vector (no shell); the lock goes on down its
+// chain while a way fails.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,6 +63,18 @@ std::optional<ResolvedCommand> ResolveCommand(const std::vector<ShellCommand>& c
 // be started. Any thread.
 pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& argv);
 
+// How a program run to its end ended.
+struct RunResult {
+  enum Outcome { kNotStarted, kExited, kKilled, kStillRunning } outcome;
+  int status;  // the exit status (kExited) or the signal (kKilled)
+};
+
+// Starts `program` as SpawnDetached does and waits up to `timeout` for its
+// end. A program still running then is left to run (and reaped when it
+// ends). Any thread; blocks the caller.
+RunResult RunAndWait(const std::string& program, const std::vector<std::string>& argv,
+                     std::chrono::milliseconds timeout);
+
 class PosixShellLauncher final : public ShellLauncher {
  public:
   using SpawnFunction = std::function<void(const std::string& program, const std::vector<std::string>& argv)>;
@@ -70,7 +84,10 @@ class PosixShellLauncher final : public ShellLauncher {
                               SpawnFunction spawn = {});
 
   // Action executor's thread. Each resolves its chain and starts the first
-  // installed command; nothing happens when none is installed.
+  // installed command; nothing happens when none is installed. LockSession
+  // instead runs the installed lockers in turn, each to its end, until one
+  // succeeds (exit status 0), and logs which one did; `spawn` is not used
+  // for it.
   void OpenComputerFolder() override;
   void LockSession() override;
   void StartCalculator() override;

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 
+#include "platform/linux/evdev_key_table.h"
 #include "platform/linux/x11_error_trap.h"
 #include "platform/linux/x11_key_map.h"
+#include "platform/log.h"
 
 namespace velmora {
 namespace {
@@ -37,6 +41,31 @@ std::unordered_map<unsigned long, uint8_t> VirtualKeysByKeysym() {
   return map;
 }
 
+// Whether the server numbers keys as evdev code + 8 (Xorg with libinput or
+// evdev, Xvfb, Xwayland): a few keys checked by their XKB names.
+bool UsesEvdevKeycodes(Display* display) {
+  struct Sample {
+    unsigned keycode;
+    const char* name;
+  };
+  constexpr Sample kSamples[] = {{9, "ESC"}, {38, "AC01"}, {50, "LFSH"}, {65, "SPCE"}, {84, "KP5"}};
+  XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+  if (keyboard == nullptr) return false;
+  bool evdev = XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success && keyboard->names != nullptr &&
+               keyboard->names->keys != nullptr;
+  for (const Sample& sample : kSamples) {
+    if (!evdev) break;
+    if (sample.keycode < keyboard->min_key_code || sample.keycode > keyboard->max_key_code) {
+      evdev = false;
+      break;
+    }
+    const char* name = keyboard->names->keys[sample.keycode].name;
+    evdev = std::string_view(name, strnlen(name, XkbKeyNameLength)) == sample.name;
+  }
+  XkbFreeKeyboard(keyboard, 0, True);
+  return evdev;
+}
+
 }  // namespace
 
 X11KeyCapture::X11KeyCapture(const char* displayName) : displayName_(displayName) {}
@@ -46,8 +75,20 @@ X11KeyCapture::~X11KeyCapture() {
 }
 
 void X11KeyCapture::BuildKeycodeTable() {
-  static const std::unordered_map<unsigned long, uint8_t> byKeysym = VirtualKeysByKeysym();
   virtualKeyOfKeycode_.fill(0);
+  if (UsesEvdevKeycodes(display_)) {
+    // The physical key, as Windows reads it through the scan code: whatever
+    // the layout, its groups and levels (AltGr), a key records as the same
+    // virtual key, and keypad keys as numeric-pad keys with Num Lock off too.
+    for (unsigned keycode = 0; keycode < virtualKeyOfKeycode_.size(); ++keycode) {
+      virtualKeyOfKeycode_[keycode] = XkbKeycodeToVirtualKey(keycode);
+    }
+    return;
+  }
+  // Another numbering (an old Xorg keyboard driver): the keys are known only
+  // by the symbols of their first group.
+  LogInfo(LogCategory::Platform, "X server without evdev keycodes: keys are recorded by their symbols");
+  static const std::unordered_map<unsigned long, uint8_t> byKeysym = VirtualKeysByKeysym();
   int minKeycode = 0;
   int maxKeycode = 0;
   XDisplayKeycodes(display_, &minKeycode, &maxKeycode);
@@ -117,10 +158,17 @@ void X11KeyCapture::Run() {
         continue;
       }
       if (event.type != KeyPress && event.type != KeyRelease) continue;
-      const uint8_t vk = virtualKeyOfKeycode_[event.xkey.keycode & 0xFFu];
+      const unsigned keycode = event.xkey.keycode & 0xFFu;
+      const uint8_t vk = virtualKeyOfKeycode_[keycode];
       // Keys without a Windows code (some media keys) are swallowed by the
       // grab all the same, but there is nothing to record.
-      if (vk != 0) onKey_(CapturedKey{vk, event.type == KeyPress});
+      if (vk != 0) {
+        onKey_(CapturedKey{vk, event.type == KeyPress});
+      } else if (!loggedUnrecordable_[keycode]) {
+        loggedUnrecordable_[keycode] = true;
+        LogInfo(LogCategory::Platform,
+                "X keycode " + std::to_string(keycode) + " has no virtual key and is not recorded");
+      }
     }
     if (stopRequested_) break;
     // A dead connection (server gone) ends the capture thread; Stop still

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <thread>
 
 #include "platform/key_capture.h"
@@ -40,6 +41,8 @@ class X11KeyCapture final : public KeyCapture {
   Display* display_ = nullptr;
   Callback onKey_;
   std::array<uint8_t, 256> virtualKeyOfKeycode_{};
+  // Keycodes already logged as having no virtual key; the capture thread's.
+  std::bitset<256> loggedUnrecordable_;
   std::thread thread_;
   // Written by Stop (window thread), read by the capture thread.
   std::atomic<bool> stopRequested_{false};

@@ -16,6 +16,10 @@ constexpr uint8_t kVkLetterA = 0x41;
 constexpr uint8_t kVkNumpad0 = 0x60;
 constexpr uint8_t kVkF1 = 0x70;
 
+// The Korean keysyms, which keysym.h declares only on request.
+constexpr unsigned long kXkHangul = 0xff31;
+constexpr unsigned long kXkHangulHanja = 0xff34;
+
 constexpr std::array<unsigned long, 256> BuildTable() {
   std::array<unsigned long, 256> table{};
   table[0x08] = XK_BackSpace;
@@ -27,6 +31,13 @@ constexpr std::array<unsigned long, 256> BuildTable() {
   table[kVkMenu] = XK_Alt_L;
   table[0x13] = XK_Pause;
   table[0x14] = XK_Caps_Lock;
+  // The IME keys: Kana/Hangul, Hanja/Kanji, Convert, NonConvert, ModeChange.
+  // Junja, Final and Accept have no key a keymap gives a symbol.
+  table[0x15] = kXkHangul;
+  table[0x19] = kXkHangulHanja;
+  table[0x1C] = XK_Henkan;
+  table[0x1D] = XK_Muhenkan;
+  table[0x1F] = XK_Mode_switch;
   table[0x1B] = XK_Escape;
   table[0x20] = XK_space;
   table[0x21] = XK_Prior;
@@ -38,6 +49,7 @@ constexpr std::array<unsigned long, 256> BuildTable() {
   table[0x27] = XK_Right;
   table[0x28] = XK_Down;
   table[0x29] = XK_Select;
+  table[0x2A] = XK_Print;  // the old Print key; Print Screen (0x2C) too is Print on X
   table[0x2B] = XK_Execute;
   table[0x2C] = XK_Print;
   table[0x2D] = XK_Insert;

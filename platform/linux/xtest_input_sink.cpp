@@ -4,12 +4,14 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <optional>
 
 #include "platform/linux/x11_error_trap.h"
 #include "platform/linux/x11_key_map.h"
+#include "platform/log.h"
 
 namespace velmora {
 namespace {
@@ -17,6 +19,16 @@ namespace {
 constexpr unsigned int kButtonLeft = 1;
 constexpr unsigned int kButtonMiddle = 2;
 constexpr unsigned int kButtonRight = 3;
+
+// Spare keycodes kept for keysyms the keymap lacks: one per key held at once.
+constexpr std::size_t kMaxSpareKeycodes = 8;
+
+// The numeric-pad digits and point: their keycodes give arrows and editing
+// keys while Num Lock is off, so they are always played on a spare keycode
+// that has the digit alone.
+bool IsNumLockDependent(unsigned long keysym) {
+  return (keysym >= XK_KP_0 && keysym <= XK_KP_9) || keysym == XK_KP_Decimal;
+}
 
 // The property the X server puts on the devices XTEST events come from.
 constexpr char kXTestDeviceProperty[] = "XTEST Device";
@@ -77,6 +89,22 @@ std::unique_ptr<XTestInputSink> XTestInputSink::Open(const char* displayName) {
   IgnoreX11ErrorsOn(display);
   std::unique_ptr<XTestInputSink> sink(new XTestInputSink(display));
   sink->WatchKeyboards();
+  int minKeycode = 0;
+  int maxKeycode = 0;
+  XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+  int perKeycode = 0;
+  const int count = maxKeycode - minKeycode + 1;
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), count, &perKeycode);
+  for (int keycode = maxKeycode; map != nullptr && keycode >= minKeycode; --keycode) {
+    if (sink->spares_.size() == kMaxSpareKeycodes) break;
+    const KeySym* symbols = map + (keycode - minKeycode) * perKeycode;
+    if (std::all_of(symbols, symbols + perKeycode, [](KeySym s) { return s == NoSymbol; })) {
+      sink->spares_.push_back({static_cast<unsigned int>(keycode), NoSymbol});
+    }
+  }
+  if (map != nullptr) XFree(map);
+  if (sink->spares_.empty())
+    LogInfo(LogCategory::Platform, "X keymap has no spare keycode for keys it lacks");
   return sink;
 }
 
@@ -86,6 +114,9 @@ XTestInputSink::~XTestInputSink() {
   std::lock_guard lock(mutex_);
   for (unsigned int keycode = 0; keycode < held_.size(); ++keycode) {
     if (held_[keycode]) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+  }
+  for (const SpareKeycode& spare : spares_) {
+    if (spare.boundTo != NoSymbol) UnbindLocked(spare.keycode);
   }
   for (const XTestKeyboard& keyboard : xtestKeyboards_) {
     if (keyboard.repeatWasOn) {
@@ -168,17 +199,71 @@ void XTestInputSink::ProcessEventsLocked() {
   }
 }
 
+unsigned int XTestInputSink::HeldKeycodeLocked(unsigned long keysym) const {
+  for (unsigned int keycode = 0; keycode < held_.size(); ++keycode) {
+    if (held_[keycode] && heldKeysym_[keycode] == keysym) return keycode;
+  }
+  return 0;
+}
+
+unsigned int XTestInputSink::KeycodeForPressLocked(unsigned long keysym) {
+  if (!IsNumLockDependent(keysym)) {
+    if (const KeyCode own = XKeysymToKeycode(display_, keysym); own != 0) return own;
+  }
+  for (SpareKeycode& spare : spares_) {
+    if (spare.boundTo == keysym) return spare.keycode;
+  }
+  for (SpareKeycode& spare : spares_) {
+    if (spare.boundTo != NoSymbol) continue;
+    KeySym symbol = keysym;
+    XChangeKeyboardMapping(display_, static_cast<int>(spare.keycode), 1, &symbol, 1);
+    // The binding must be in force before the key event is processed.
+    XSync(display_, False);
+    spare.boundTo = keysym;
+    return spare.keycode;
+  }
+  return 0;
+}
+
+void XTestInputSink::UnbindLocked(unsigned int keycode) {
+  for (SpareKeycode& spare : spares_) {
+    if (spare.keycode != keycode || spare.boundTo == NoSymbol) continue;
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(display_, static_cast<int>(keycode), 1, &none, 1);
+    spare.boundTo = NoSymbol;
+  }
+}
+
 void XTestInputSink::KeyEvent(uint8_t virtualKey, uint8_t /*scanCode*/, uint32_t flags) {
   const unsigned long keysym = KeysymForVirtualKey(virtualKey, (flags & kKeyEventExtended) != 0);
-  if (keysym == NoSymbol) return;
   std::lock_guard lock(mutex_);
+  if (keysym == NoSymbol) {
+    if (!loggedUnplayable_[virtualKey]) {
+      loggedUnplayable_[virtualKey] = true;
+      LogWarning(LogCategory::Platform,
+                 "virtual key " + std::to_string(virtualKey) + " has no X equivalent and is not played");
+    }
+    return;
+  }
   ProcessEventsLocked();
-  const KeyCode keycode = XKeysymToKeycode(display_, keysym);
-  if (keycode == 0) return;
   const bool press = (flags & kKeyEventKeyUp) == 0;
+  // Every keyboard has keys of its own on X: a release from the XTEST
+  // keyboard cannot lift a key of the user's, and one of a key it does not
+  // hold is dropped by the server. Not sent, it is not noise in the stream
+  // either (the close sequence's Alt releases).
+  const unsigned int keycode = press ? KeycodeForPressLocked(keysym) : HeldKeycodeLocked(keysym);
+  if (keycode == 0 || keycode >= held_.size()) {
+    if (press) LogDebug(LogCategory::Platform, "no keycode free for keysym " + std::to_string(keysym));
+    return;
+  }
   if (press && held_[keycode]) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
   XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime);
   held_[keycode] = press;
+  heldKeysym_[keycode] = press ? keysym : NoSymbol;
+  // A spare keycode keeps its binding only while its key is down: the
+  // release above is queued before the change, so clients read it with the
+  // binding still in force.
+  if (!press) UnbindLocked(keycode);
   XFlush(display_);
 }
 

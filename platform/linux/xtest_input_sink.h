@@ -2,6 +2,7 @@
 // an X connection of the sink's own.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <memory>
 #include <mutex>
@@ -27,12 +28,18 @@ class XTestInputSink final : public InputSink {
   XTestInputSink& operator=(const XTestInputSink&) = delete;
 
   // Any thread. The key is found by its keysym (KeysymForVirtualKey) in the
-  // server's current keymap; the scan code is not used, X has its own. A key
-  // with no keycode on the server sends nothing. Each event is flushed at once.
+  // server's current keymap; the scan code is not used, X has its own. A
+  // keysym the keymap lacks (F13..F24, IME and media keys on many layouts)
+  // is bound to a spare keycode while the key is down and unbound after its
+  // release, as synthetic-input tools do; so are the numeric-pad digits and
+  // point, whose keypad keycodes Num Lock would turn into arrows. A virtual
+  // key with no X equivalent at all sends nothing and is logged once. Each
+  // event is flushed at once.
   // As with injected keys on Windows, a key held down is not repeated (the X
   // server would repeat it, from the XTEST keyboard, until it is released),
   // and a key-down of a key the sink already holds is a new press, sent as a
   // release and a press (X clients would take a second press as a repeat).
+  // A key-up of a key the sink does not hold sends nothing.
   // The server repeats by the master keyboard's copy of the controls of the
   // keyboard used last, which it takes when another keyboard is used: when a
   // desktop turns repeat back on for every keyboard while the XTEST one was
@@ -61,11 +68,30 @@ class XTestInputSink final : public InputSink {
     bool repeatWasOn;
   };
 
+  // The keycode that types keysym: its own, or a spare one bound to it
+  // (0 when there is neither). Under mutex_.
+  unsigned int KeycodeForPressLocked(unsigned long keysym);
+  // The keycode a press of keysym went out on, or 0. Under mutex_.
+  unsigned int HeldKeycodeLocked(unsigned long keysym) const;
+  // Gives a spare keycode its empty mapping back. Under mutex_.
+  void UnbindLocked(unsigned int keycode);
+
+  struct SpareKeycode {
+    unsigned int keycode;
+    unsigned long boundTo;  // NoSymbol while free
+  };
+
   std::mutex mutex_;
   Display* const display_;  // every use under mutex_
   int xkbEventType_ = -1;   // the XKB extension's event type; -1 without XKB
   std::vector<XTestKeyboard> xtestKeyboards_;
   std::bitset<256> held_;  // keycodes this sink holds down; under mutex_
+  // Keycodes without a symbol in the keymap at Open, highest first; under mutex_.
+  std::vector<SpareKeycode> spares_;
+  // Virtual keys already logged as having no X equivalent; under mutex_.
+  std::bitset<256> loggedUnplayable_;
+  // The keysyms of the keycodes held, for the release; under mutex_.
+  std::array<unsigned long, 256> heldKeysym_{};
 };
 
 }  // namespace velmora

@@ -1,7 +1,7 @@
 #include <QString>
 #include <system_error>
 
-#include "config/ini_file.h"
+#include "platform/linux/durable_file_replacer.h"
 #include "tools/skin_generator/skin_design.h"
 
 namespace velmora::skin::design {
@@ -10,8 +10,9 @@ bool WriteSkin(const std::filesystem::path& folder, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const SkinLayout layout = DefaultLayout();
+  DurableFileReplacer files(DurableFileReplacer::DefaultStateFolder());
   for (const auto& [name, bytes] : IniFiles(layout)) {
-    if (!ini::ReplaceFileAtomically(folder / name, bytes)) {
+    if (!files.Replace(folder / name, bytes)) {
       if (error) *error = name;
       return false;
     }

@@ -1,0 +1,33 @@
+// The texts the user is shown about data files: a file that is missing, too
+// large to read, or could not be saved. The first line of the missing-file
+// message is the fixed text the program has always shown; the lines after it
+// name the file and the folder it was looked for in.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/file_replacer.h"
+
+namespace velmora {
+
+inline constexpr const char* kMessageFileMissingText = "找不到配置文件";
+
+inline std::string FileMissingMessage(const std::filesystem::path& file) {
+  const std::filesystem::path folder =
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  return std::string(kMessageFileMissingText) + "\n" + file.filename().string() + "\n" + folder.string();
+}
+
+inline std::string FileTooLargeMessage(const std::filesystem::path& file, std::uintmax_t size,
+                                       std::uintmax_t limit) {
+  return "文件太大，未读取\n" + file.string() + "\n" + std::to_string(size) + " > " + std::to_string(limit) +
+         " bytes";
+}
+
+inline std::string SaveFailedMessage(const SaveResult& result) {
+  return "保存失败\n" + result.error();
+}
+
+}  // namespace velmora

@@ -1,0 +1,110 @@
+#include "skin/skin_image_cache.h"
+
+#include "skin/skin_images.h"
+
+namespace velmora::skin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The raster painter copies RGB32 and premultiplied ARGB32 sources without a
+// conversion; any other format (a grey JPEG, a 24-bit or indexed BMP) would be
+// converted at every draw. The conversion is the one drawing would make, so
+// the pixels drawn stay the same.
+QImage ForDrawing(QImage image) {
+  if (image.isNull()) return image;
+  const QImage::Format format =
+      image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  if (image.format() != format) image.convertTo(format);
+  return image;
+}
+
+}  // namespace
+
+SkinImageCache& SkinImageCache::Shared() {
+  static SkinImageCache cache;
+  return cache;
+}
+
+SkinImageCache::Stamp SkinImageCache::StampOf(const fs::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (error) return {};
+  const fs::file_time_type modified = fs::last_write_time(file, error);
+  if (error) return {};
+  return {true, modified, size};
+}
+
+QImage SkinImageCache::Image(const fs::path& file) {
+  // Looked at before the entry: a file replaced after this look is decoded
+  // again at the next request, never kept with the new stamp and old pixels.
+  const Stamp stamp = StampOf(file);
+  std::promise<QImage> decoded;
+  std::shared_future<QImage> image;
+  bool decode = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (file.parent_path() != folder_) {
+      entries_.clear();
+      folder_ = file.parent_path();
+    }
+    Entry& entry = entries_[file.filename().string()];
+    if (entry.image.valid() && entry.stamp == stamp) {
+      image = entry.image;
+    } else {
+      image = decoded.get_future().share();
+      entry = {stamp, image};
+      decode = true;
+    }
+  }
+  if (decode) {
+    decodings_.fetch_add(1);
+    decoded.set_value(stamp.exists ? ForDrawing(LoadSkinImage(file)) : QImage());
+  }
+  return image.get();
+}
+
+void SkinImageCache::Clear() {
+  std::lock_guard lock(mutex_);
+  entries_.clear();
+}
+
+QImage CachedSkinImage(const fs::path& file) {
+  return SkinImageCache::Shared().Image(file);
+}
+
+std::vector<fs::path> FirstPaintImages(const SkinLayout& layout) {
+  std::vector<fs::path> images;
+  for (const std::string_view name :
+       {files::kMainNormal, files::kMainOver, files::kMainDown, files::kDpiSlider})
+    images.push_back(layout.File(name));
+  return images;
+}
+
+std::vector<fs::path> LaterImages(const SkinLayout& layout) {
+  std::vector<fs::path> images;
+  for (const std::string_view name :
+       {files::kAdvancedNormal, files::kAdvancedOver, files::kAdvancedDown, files::kColorNormal,
+        files::kColorOver, files::kColorDown, files::kColorPreviewGray, files::kColorPreviewBlue,
+        files::kMenuMask, files::kMenuNormal, files::kMenuOver, files::kMenuDown, files::kSubMenuMask,
+        files::kSubMenuNormal, files::kSubMenuOver, files::kSubMenuDown, files::kWarningMask,
+        files::kWarningNormal, files::kWarningOver})
+    images.push_back(layout.File(name));
+  return images;
+}
+
+SkinImagePreloader::SkinImagePreloader(std::vector<fs::path> files)
+    : thread_([this, files = std::move(files)] {
+        for (const fs::path& file : files) {
+          if (stop_.load()) break;
+          CachedSkinImage(file);
+        }
+        finished_.store(true);
+      }) {}
+
+SkinImagePreloader::~SkinImagePreloader() {
+  stop_.store(true);
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace velmora::skin
