@@ -1,7 +1,6 @@
 // The crash test of durable saves: a process saving in a loop is killed with
 // SIGKILL at random moments, a few hundred times.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include "platform/linux/durable_file_replacer.h"
 #include "tests/test_support.h"
+#include "tests/unwritable_folder.h"
 
 namespace velmora {
 namespace {
@@ -57,37 +57,19 @@ TEST_P(DurabilityTest, AKilledSaveLeavesTheOldOrTheNewContents) {
       return 0;
     };
     const std::chrono::microseconds delay(std::uniform_int_distribution<int>(0, 20000)(random));
+    const pid_t child =
+        inPlace ? testing::StartWithoutWriteAccessTo(folder, {file, state}, saveForever) : ::fork();
+    if (child == 0) ::_exit(saveForever());
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(delay);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended on its own: " << status;
     if (inPlace) {
-      // As root the saver becomes "nobody", since root may write any folder.
-      pid_t child = 0;
-      const passwd* nobody = ::getpwnam("nobody");
-      const bool root = ::geteuid() == 0;
-      if (root) {
-        ASSERT_EQ(::chown(file.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-        ASSERT_EQ(::chown(state.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-      }
-      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                  fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec);
-      child = ::fork();
-      if (child == 0) {
-        if (root && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) ::_exit(99);
-        ::_exit(saveForever());
-      }
-      std::this_thread::sleep_for(delay);
-      ::kill(child, SIGKILL);
-      int status = 0;
-      ::waitpid(child, &status, 0);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended on its own: " << status;
-      fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+      // What the next start does before it reads the file.
+      testing::RestoreWriteAccess(folder);
       files.RecoverInterruptedSave(file);
-    } else {
-      const pid_t child = ::fork();
-      if (child == 0) ::_exit(saveForever());
-      std::this_thread::sleep_for(delay);
-      ::kill(child, SIGKILL);
-      int status = 0;
-      ::waitpid(child, &status, 0);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended on its own: " << status;
     }
     const std::string now = ReadFile(file);
     ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/test_support.h"
+#include "tests/unwritable_folder.h"
 
 namespace velmora {
 namespace {
@@ -19,32 +20,6 @@ namespace fs = std::filesystem;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// Runs body in a child process that cannot write dir: as root the child
-// becomes "nobody" (root writes any folder), otherwise dir is made
-// read-only. Returns the child's exit status (body's result).
-template <typename Body>
-int RunWithoutWriteAccessTo(const fs::path& dir, const std::vector<fs::path>& ownedByChild, Body body) {
-  const passwd* nobody = ::getpwnam("nobody");
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    if (nobody == nullptr) return -1;
-    for (const fs::path& p : ownedByChild) {
-      if (::chown(p.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return -1;
-    }
-  }
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (root && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) ::_exit(99);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 TEST(DurableFileReplacer, AFileInAFolderItCannotWriteIsSavedInPlace) {
   TempDir dir;
@@ -61,11 +36,15 @@ TEST(DurableFileReplacer, AFileInAFolderItCannotWriteIsSavedInPlace) {
   ASSERT_EQ(::stat(file.c_str(), &before), 0);
 
   DurableFileReplacer files(state);
-  const int rc = RunWithoutWriteAccessTo(folder, {file, state}, [&] {
+  const pid_t child = testing::StartWithoutWriteAccessTo(folder, {file, state}, [&] {
     const SaveResult saved = files.Replace(file, "[Init]\r\nCurConfig=4\r\n");
     return saved ? 0 : 1;
   });
-  ASSERT_EQ(rc, 0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  testing::RestoreWriteAccess(folder);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(ReadFile(file), "[Init]\r\nCurConfig=4\r\n");
   struct stat after {};
   ASSERT_EQ(::stat(file.c_str(), &after), 0);
