@@ -271,15 +271,18 @@ std::string Document::Serialize() const {
       out += line.raw;
       continue;
     }
-    std::optional<std::string> bytes = encode(line.text + line.ending);
-    if (!bytes) {
-      // A character with no form in the legacy code page: the whole file
-      // goes to UTF-8, which keeps it, rather than losing it.
-      std::u16string units;
-      for (const Line& each : lines_) units += each.text + each.ending;
-      return text::EncodeUtf8(units);
+    if (std::optional<std::string> bytes = encode(line.text + line.ending)) {
+      out += *bytes;
+      continue;
     }
-    out += *bytes;
+    // A character with no form in the legacy code page is written as '?', as
+    // Windows writes it into such a file. Turning the whole file into UTF-8
+    // instead would rewrite every other line (losing the bytes no decoder
+    // takes exactly) and give a file of mixed history that may no longer
+    // read as the encoding it was written in.
+    for (const char16_t unit : line.text + line.ending) {
+      out += text::EncodeLegacyCodePage(std::u16string_view(&unit, 1)).value_or("?");
+    }
   }
   return out + oddByte_;
 }

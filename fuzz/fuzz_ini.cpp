@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   doc.Write("Config3", "DPI_SET1", "4");
   doc.Write("Init", "CurConfig", "2");
+  // A file still read in its encoding reads back what was written. (Garbage
+  // with NUL bytes may read as another encoding once lines are added.)
   const velmora::ini::Document again = velmora::ini::Document::Parse(doc.Serialize());
-  if (again.Read("Config3", "DPI_SET1", 5) != "4" && again.Contains("Config3", "DPI_SET1")) __builtin_trap();
+  if (again.encoding() == doc.encoding() && again.Read("Config3", "DPI_SET1", 5) != "4") __builtin_trap();
 
   // The decoders on their own, as other callers use them.
   (void)velmora::text::DecodeUtf8(bytes);

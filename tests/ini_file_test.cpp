@@ -233,6 +233,17 @@ TEST(IniWrite, KeepsTheBytesOfEveryLineItDoesNotChange) {
   EXPECT_EQ(Document::Load(file).encoding(), Encoding::Legacy);
 }
 
+// A written character the legacy code page has no form for becomes '?', as
+// Windows writes it; the file stays in its code page, every other line as it
+// was (found by fuzzing: the file used to turn into UTF-8 as a whole).
+TEST(IniWrite, ACharacterWithoutLegacyFormIsWrittenAsAQuestionMark) {
+  const std::string before = "[Macros]\r\n0=\xD7\xF3\x81\r\n";
+  Document doc = Document::Parse(before);
+  ASSERT_EQ(doc.encoding(), Encoding::Legacy);
+  doc.Write("Macros", "1", "\xF0\x9F\x98\x80\xE5\xB7\xA6");  // U+1F600, 左
+  EXPECT_EQ(doc.Serialize(), before + "1=??\xD7\xF3\r\n");
+}
+
 TEST(IniRead, UnchangedDocumentsGiveBackTheirBytes) {
   std::string utf16;
   for (char16_t c : std::u16string(u"[A]\r\nX=1\r\n")) {
