@@ -61,12 +61,12 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // Asks for a file; an empty result is a cancel.
   using FileChooser = std::function<QString(FileDialog kind)>;
 
-  // features: the later issues' operations (nullptr: none yet).
+  // features: the page operations the skin, menus and macro editor add (nullptr: none).
   explicit CVelmoraDlg(AppContext& context, std::unique_ptr<LaterFeatures> features = nullptr,
                        QWidget* parent = nullptr);
   ~CVelmoraDlg() override;
 
-  // Replaces the later issues' operations (they usually need the window
+  // Replaces the page operations (they usually need the window
   // itself, so they are made after it). Before Start.
   void SetFeatures(std::unique_ptr<LaterFeatures> features);
   void SetMessageSink(MessageSink sink) { message_ = std::move(sink); }
