@@ -19,10 +19,7 @@
 #include "device/input_listener.h"
 #include "device/window_notifier.h"
 #include "macros/macro_store.h"
-#include "platform/file_replacer.h"
-#include "platform/input_sink.h"
-#include "platform/pointer_speed.h"
-#include "platform/shell_launcher.h"
+#include "platform/platform_bindings.h"
 #include "skin/pointer_interaction.h"
 #include "skin/skin_layout.h"
 
@@ -44,15 +41,6 @@ class WindowRelay final : public WindowNotifier {
  private:
   std::mutex mutex_;
   WindowNotifier* target_ = nullptr;
-};
-
-// The platform bindings of a run (platform_bindings.h in the product,
-// recording ones in tests).
-struct PlatformBindings {
-  std::unique_ptr<InputSink> input;
-  std::unique_ptr<ShellLauncher> shell;
-  std::unique_ptr<PointerSpeed> pointerSpeed;
-  std::unique_ptr<FileReplacer> files;
 };
 
 struct AppContext {
@@ -92,8 +80,7 @@ struct AppContext {
   QRegion repaintRegion;
 
   skin::PointerState pointer;
-  // A macro is being recorded (the recorder's issue sets it); painting reads
-  // it. The executor reads nothing of it.
+  // A macro is being recorded (the recorder sets it); painting reads it. The executor reads nothing of it.
   std::atomic<bool> recording{false};
   // The event list's line to return to (the macro editor's); set by start-up.
   int rememberedLine = 0;

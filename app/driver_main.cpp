@@ -1,7 +1,5 @@
 #include "app/driver_main.h"
 
-#include "app/skin_features.h"
-
 #include <QApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -9,30 +7,29 @@
 #include "app/app_context.h"
 #include "app/driver_bus_service.h"
 #include "app/input_problem_notice.h"
-#include "app/power_monitor.h"
-#include "app/single_instance.h"
+#include "app/skin_features.h"
 #include "app/velmora_dlg.h"
-#include "platform/linux/termination_signals.h"
 #include "platform/platform_bindings.h"
+#include "platform/termination_signals.h"
 
 namespace velmora {
 
 int RunDriver(const DriverOptions& options) {
-  SingleInstance instance(options.instanceName, DefaultInstanceFolder());
+  std::unique_ptr<SingleInstance> instance = CreateSingleInstance(options.instanceName.toStdString());
+  CVelmoraDlg* shownWindow = nullptr;
   // A second start has asked the first one for its window; it ends silently.
-  if (!instance.Acquire()) return 0;
+  if (!instance->Acquire([&shownWindow] {
+        if (shownWindow != nullptr) shownWindow->RestoreFromOtherInstance();
+      }))
+    return 0;
 
-  auto context = std::make_unique<AppContext>(
-      options.appFolder,
-      PlatformBindings{CreateInputSink(), CreateShellLauncher(), CreatePointerSpeed(), CreateFileReplacer()},
-      options.findMouse);
+  auto context = std::make_unique<AppContext>(options.appFolder, CreatePlatformBindings(), options.findMouse);
   {
     CVelmoraDlg window(*context);
+    shownWindow = &window;
     window.SetFeatures(std::make_unique<SkinFeatures>(*context, window));
     QEventLoop loop;
     QObject::connect(&window, &CVelmoraDlg::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    QObject::connect(&instance, &SingleInstance::showRequested, &window,
-                     &CVelmoraDlg::RestoreFromOtherInstance);
 
     std::unique_ptr<QSocketNotifier> signalWatch;
     if (const int fd = WatchTerminationSignals(); fd >= 0) {
@@ -46,8 +43,8 @@ int RunDriver(const DriverOptions& options) {
       });
     }
 
-    PowerMonitor power(options.powerBus ? *options.powerBus : QDBusConnection::systemBus());
-    QObject::connect(&power, &PowerMonitor::powerEvent, &window, [&window](bool) { window.OnPowerEvent(); });
+    const std::unique_ptr<PowerMonitor> power =
+        CreatePowerMonitor(options.powerBusAddress, [&window](bool) { window.OnPowerEvent(); });
 
     if (window.Start()) {
       // Once the configuration is applied: a script that finds the driver on
@@ -59,6 +56,7 @@ int RunDriver(const DriverOptions& options) {
       if (options.started) options.started(window);
       if (!window.ended()) loop.exec();
     }
+    shownWindow = nullptr;
   }
   // A listener blocked in a read that cannot be woken ends with the process;
   // the state it reads must live as long.

@@ -4,11 +4,11 @@
 // driven from outside while the window runs.
 #pragma once
 
-#include <QDBusConnection>
 #include <QString>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "device/device_link.h"
 #include "device/find_mouse.h"
@@ -34,9 +34,9 @@ struct DriverOptions {
   std::function<FindMouseResult(DeviceLink&)> findMouse;
   // Called once the window runs, before the event loop starts.
   std::function<void(DriverControl&)> started;
-  // Where logind's sleep and resume signals come from; the system bus unless
-  // a test gives another.
-  std::optional<QDBusConnection> powerBus;
+  // Where logind's sleep and resume signals come from: the system bus
+  // (nullopt), or the bus at this address (a test's; empty: none).
+  std::optional<std::string> powerBusAddress;
 };
 
 // Runs the driver to its end (close sequence or removal of the mouse); the

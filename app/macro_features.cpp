@@ -12,7 +12,6 @@
 
 #include "app/velmora_dlg.h"
 #include "app/window_key_capture.h"
-#include "platform/linux/x11_key_capture.h"
 #include "platform/log.h"
 #include "platform/platform_bindings.h"
 
@@ -122,13 +121,11 @@ void WindowMacroControls::ShowMessage(const std::string& text) {
 }
 
 std::unique_ptr<KeyCapture> MakeDesktopKeyCapture() {
-  // A Wayland desktop lets no program see the keys typed into others (an X
-  // grab under XWayland would see those of X programs only).
+  if (std::unique_ptr<KeyCapture> systemWide = CreateKeyCapture()) return systemWide;
+  // A Wayland desktop lets no program see the keys typed into others: the
+  // keys typed into the driver's own window are what can be recorded there.
   if (IsWaylandSession()) return std::make_unique<WindowKeyCapture>();
-  // Without a display there is nothing to grab, and nothing is opened.
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return nullptr;
-  return std::make_unique<X11KeyCapture>();
+  return nullptr;
 }
 
 MacroFeatures::MacroFeatures(AppContext& context, CVelmoraDlg& window, KeyCaptureFactory makeCapture)

@@ -13,6 +13,7 @@
 #include "macros/macro_editor.h"
 #include "macros/macro_recorder.h"
 #include "platform/key_capture.h"
+#include "platform/platform_bindings.h"
 
 namespace velmora {
 
@@ -53,8 +54,12 @@ class WindowMacroControls : public MacroEditorControls {
   CVelmoraDlg& window_;
 };
 
-// Makes the key capture; the product's takes the X keyboard, and nothing is
-// grabbed where there is no display.
+// Makes the key capture: the platform factory's system-wide one where the
+// desktop allows it, the window's own on Wayland, nothing where there is no
+// display; a test's own in tests.
+using KeyCaptureFactory = std::function<std::unique_ptr<KeyCapture>()>;
+std::unique_ptr<KeyCapture> MakeDesktopKeyCapture();
+
 // Shown while recording where only the driver's window can be recorded from.
 inline constexpr char kWindowRecordingPrompt[] =
     "Recording the keys you type into this window. This desktop (Wayland) lets no program "
@@ -62,14 +67,12 @@ inline constexpr char kWindowRecordingPrompt[] =
 inline constexpr int kWindowRecordingPromptMs = 15000;
 
 using KeyCaptureFactory = std::function<std::unique_ptr<KeyCapture>()>;
-std::unique_ptr<KeyCapture> MakeDesktopKeyCapture();
 
 // Lives as long as the window's features, on the window thread. The capture
 // stops when the window finishes and when this object goes.
 class MacroFeatures : public QObject {
  public:
-  MacroFeatures(AppContext& context, CVelmoraDlg& window,
-                KeyCaptureFactory makeCapture = MakeDesktopKeyCapture);
+  MacroFeatures(AppContext& context, CVelmoraDlg& window, KeyCaptureFactory makeCapture = MakeDesktopKeyCapture);
   ~MacroFeatures() override;
 
   void AddMacro() { editor_.AddMacro(); }

@@ -20,8 +20,7 @@ class SkinFeatures : public LaterFeatures {
  public:
   // window: the main window the menus belong to and that repaints; both
   // outlive this object. Window thread.
-  SkinFeatures(AppContext& context, CVelmoraDlg& window,
-               KeyCaptureFactory makeCapture = MakeDesktopKeyCapture);
+  SkinFeatures(AppContext& context, CVelmoraDlg& window, KeyCaptureFactory makeCapture = MakeDesktopKeyCapture);
   ~SkinFeatures() override;
 
   const skin::PageOverlay* Overlay() const override { return &overlay_; }

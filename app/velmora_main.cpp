@@ -11,7 +11,7 @@
 #include "app/control_options.h"
 #include "app/driver_main.h"
 #include "app/window_system.h"
-#include "device/hidapi_device.h"
+#include "platform/mouse_search.h"
 
 int main(int argc, char** argv) {
   using namespace velmora;

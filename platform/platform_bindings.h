@@ -1,5 +1,6 @@
-// The platform bindings of this run, chosen once at start-up on the
-// user-interface thread.
+// The one factory of the platform bindings: each binding is chosen at run
+// time, once, on the user-interface thread, and the rest of the program
+// sees only the interfaces of platform/.
 //
 // On Linux, synthetic input goes through a uinput device (UinputInputSink) on
 // a Wayland desktop ($WAYLAND_DISPLAY, or XDG_SESSION_TYPE=wayland), through
@@ -7,25 +8,39 @@
 // instead; the choice is logged. Where uinput is needed and cannot be had,
 // the sink does nothing and its reach() says why. When an X display can be
 // opened ($DISPLAY), the pointer speed is the X server's (X11PointerSpeed,
-// on a connection of its own), and desktop actions start the installed
-// programs (PosixShellLauncher). Without a display (or with an
-// X server lacking XTEST, for the input sink alone), or in a build without
-// X11, each falls back to its null binding of null_bindings.h, which does
-// nothing, so that the driver still runs, e.g. on the simulated mouse in tests
-// without a display, and starts no programs there.
+// on a connection of its own), desktop actions start the installed programs
+// (PosixShellLauncher) and, outside Wayland, macro recording grabs the X
+// keyboard (X11KeyCapture). Without a display (or with an X server lacking
+// XTEST, for the input sink alone), or in a build without X11, each falls
+// back to its null binding of null_bindings.h, which does nothing, so that
+// the driver still runs, e.g. on the simulated mouse in tests without a
+// display, and starts no programs there.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/file_replacer.h"
 #include "platform/input_sink.h"
+#include "platform/key_capture.h"
 #include "platform/pointer_speed.h"
+#include "platform/power_monitor.h"
 #include "platform/shell_launcher.h"
+#include "platform/single_instance.h"
 
 namespace velmora {
 
+// What the worker threads are given: they outlive nothing of the window.
+struct PlatformBindings {
+  std::unique_ptr<InputSink> input;
+  std::unique_ptr<ShellLauncher> shell;
+  std::unique_ptr<PointerSpeed> pointerSpeed;
+  std::unique_ptr<FileReplacer> files;
+};
+
+PlatformBindings CreatePlatformBindings();
 std::unique_ptr<InputSink> CreateInputSink();
 
 // What the user is told when synthetic input cannot reach the desktop: what
@@ -46,5 +61,21 @@ std::unique_ptr<ShellLauncher> CreateShellLauncher();
 std::unique_ptr<PointerSpeed> CreatePointerSpeed();
 // Durable saves, with in-place copies kept in $XDG_STATE_HOME/velmora.
 std::unique_ptr<FileReplacer> CreateFileReplacer();
+
+// The macro recorder's capture; nullptr where there is nothing to grab (no
+// display), and then nothing is opened.
+std::unique_ptr<KeyCapture> CreateKeyCapture();
+
+// The bindings below need the window's event loop (velmora_platform_session);
+// their callbacks come on its thread.
+
+// One running driver per user and name.
+std::unique_ptr<SingleInstance> CreateSingleInstance(const std::string& name);
+
+// The login manager's sleep and resume, from the system bus (busAddress
+// nullopt) or from the bus at busAddress (a test's private bus); an empty
+// address listens nowhere.
+std::unique_ptr<PowerMonitor> CreatePowerMonitor(const std::optional<std::string>& busAddress,
+                                                 PowerMonitor::Callback onEvent);
 
 }  // namespace velmora

@@ -10,5 +10,5 @@ velmora_add_test(apply_test LABEL unit SOURCES apply_test.cpp
 velmora_add_test(action_executor_test LABEL unit SOURCES action_executor_test.cpp
   LIBS velmora_actions velmora_sim velmora_test_support)
 if(TARGET velmora_hidapi)
-  velmora_add_test(hidapi_device_test LABEL unit SOURCES hidapi_device_test.cpp LIBS velmora_hidapi)
+  velmora_add_test(hidapi_device_test LABEL unit SOURCES hidapi_device_test.cpp LIBS velmora_hidapi velmora_platform_linux_headers)
 endif()

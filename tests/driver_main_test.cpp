@@ -38,7 +38,7 @@ class DriverTest : public ::testing::Test {
         QStringLiteral("velmora-test-%1-%2")
             .arg(QCoreApplication::applicationPid())
             .arg(QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    options.powerBus = QDBusConnection(QStringLiteral("no-bus"));
+    options.powerBusAddress = "";
     options.findMouse = [this](DeviceLink& link) {
       auto device = std::make_unique<SimulatedMouse>();
       device->SetFeatureObserver([this](std::span<const uint8_t> report) {

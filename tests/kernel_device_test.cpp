@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "device/command_report.h"
-#include "device/hidapi_device.h"
+#include "platform/linux/hidapi_device.h"
+#include "platform/mouse_search.h"
 #include "platform/linux/uhid_device.h"
 #include "platform/log.h"
 #include "sim/uhid_mouse.h"

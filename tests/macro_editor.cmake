@@ -8,7 +8,7 @@ velmora_add_test(macro_recorder_test LABEL unit
 if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(x11_key_capture_test LABEL x11
     SOURCES x11_key_capture_test.cpp
-    LIBS velmora_platform velmora_macro_editor velmora_test_support PkgConfig::VELMORA_X11)
+    LIBS velmora_platform velmora_platform_linux_headers velmora_macro_editor velmora_test_support PkgConfig::VELMORA_X11)
 endif()
 
 if(NOT VELMORA_CORE_ONLY)

@@ -1,4 +1,4 @@
-#include "app/sim_companion_window.h"
+#include "sim/sim_companion_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/sim_report_relay.h"
+#include "sim/sim_report_relay.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "app/sim_companion_window.h"
 #include "device/command_report.h"
+#include "sim/sim_companion_window.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/termination_signals.h"
+#include "platform/termination_signals.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

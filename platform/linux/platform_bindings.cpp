@@ -15,6 +15,7 @@
 #if VELMORA_WITH_X11
 #include <X11/Xlib.h>
 
+#include "platform/linux/x11_key_capture.h"
 #include "platform/linux/x11_pointer_speed.h"
 #include "platform/linux/xtest_input_sink.h"
 #endif
@@ -134,6 +135,20 @@ std::unique_ptr<PointerSpeed> CreatePointerSpeed() {
 
 std::unique_ptr<FileReplacer> CreateFileReplacer() {
   return std::make_unique<DurableFileReplacer>(DurableFileReplacer::DefaultStateFolder());
+}
+
+PlatformBindings CreatePlatformBindings() {
+  return {CreateInputSink(), CreateShellLauncher(), CreatePointerSpeed(), CreateFileReplacer()};
+}
+
+std::unique_ptr<KeyCapture> CreateKeyCapture() {
+#if VELMORA_WITH_X11
+  // A Wayland desktop lets no program grab the keyboard of others; without
+  // a display there is nothing to grab, and nothing is opened.
+  const char* display = std::getenv("DISPLAY");
+  if (!IsWaylandSession() && display != nullptr && *display != '\0') return std::make_unique<X11KeyCapture>();
+#endif
+  return nullptr;
 }
 
 }  // namespace velmora

@@ -9,7 +9,6 @@
 // system bus, so that a test can send them from a private bus. Only this
 // program reads it.
 #include <QApplication>
-#include <QDBusConnection>
 #include <QEvent>
 #include <QFile>
 #include <QMetaObject>
@@ -21,12 +20,12 @@
 #include <string>
 
 #include "app/driver_main.h"
-#include "app/sim_companion_window.h"
-#include "app/sim_console.h"
-#include "app/sim_report_relay.h"
-#include "app/sim_shared_mouse.h"
 #include "app/window_system.h"
 #include "config/mouse_config.h"
+#include "sim/sim_companion_window.h"
+#include "sim/sim_console.h"
+#include "sim/sim_report_relay.h"
+#include "sim/sim_shared_mouse.h"
 
 namespace velmora {
 namespace {
@@ -90,11 +89,8 @@ int main(int argc, char** argv) {
     link.Attach(std::make_unique<SharedSimulatedMouse>(mouse), kSimDevicePath);
     return FindMouseResult{MouseSearch::kFound, kSimDevicePath, {}};
   };
-  if (const char* address = std::getenv(kPowerBusVariable); address != nullptr && *address != '\0') {
-    options.powerBus =
-        QDBusConnection::connectToBus(QString::fromLocal8Bit(address), QStringLiteral("velmora-sim-power"));
-    if (!options.powerBus->isConnected()) PrintError(std::string("cannot connect to ") + address);
-  }
+  if (const char* address = std::getenv(kPowerBusVariable); address != nullptr && *address != '\0')
+    options.powerBusAddress = address;
 
   options.started = [&](DriverControl& control) {
     auto* driverWindow = dynamic_cast<QWidget*>(&control);

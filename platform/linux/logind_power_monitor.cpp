@@ -1,16 +1,18 @@
-#include "app/power_monitor.h"
+#include "platform/linux/logind_power_monitor.h"
 
 namespace velmora {
 
-PowerMonitor::PowerMonitor(QDBusConnection bus, QObject* parent) : QObject(parent) {
+LogindPowerMonitor::LogindPowerMonitor(QDBusConnection bus, Callback onEvent, QObject* parent)
+    : QObject(parent), onEvent_(std::move(onEvent)) {
   listening_ = bus.isConnected() &&
                bus.connect(QString(), QStringLiteral("/org/freedesktop/login1"),
                            QStringLiteral("org.freedesktop.login1.Manager"),
                            QStringLiteral("PrepareForSleep"), this, SLOT(OnPrepareForSleep(bool)));
 }
 
-void PowerMonitor::OnPrepareForSleep(bool sleeping) {
+void LogindPowerMonitor::OnPrepareForSleep(bool sleeping) {
   emit powerEvent(sleeping);
+  if (onEvent_) onEvent_(sleeping);
 }
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "app/single_instance.h"
+#include "platform/linux/local_socket_single_instance.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -18,7 +18,8 @@ QString DefaultInstanceFolder() {
   return folder;
 }
 
-SingleInstance::SingleInstance(const QString& name, const QString& folder, QObject* parent)
+LocalSocketSingleInstance::LocalSocketSingleInstance(const QString& name, const QString& folder,
+                                                     QObject* parent)
     : QObject(parent),
       // The socket name carries the folder's hash so that two users (two
       // runtime folders) never meet, even where local sockets share a
@@ -29,9 +30,9 @@ SingleInstance::SingleInstance(const QString& name, const QString& folder, QObje
   lock_->setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance() = default;
+LocalSocketSingleInstance::~LocalSocketSingleInstance() = default;
 
-bool SingleInstance::Acquire() {
+bool LocalSocketSingleInstance::Acquire(std::function<void()> onShowRequest) {
   if (!lock_->tryLock(0)) {
     QLocalSocket socket;
     socket.connectToServer(serverName_);
@@ -42,22 +43,25 @@ bool SingleInstance::Acquire() {
     }
     return false;
   }
+  onShowRequest_ = std::move(onShowRequest);
   // We hold the lock, so a socket left by a crashed run is ours to remove.
   QLocalServer::removeServer(serverName_);
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
+  connect(server_.get(), &QLocalServer::newConnection, this, &LocalSocketSingleInstance::OnConnection);
   server_->listen(serverName_);
   return true;
 }
 
-void SingleInstance::OnConnection() {
+void LocalSocketSingleInstance::OnConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       // Only the one request exists; anything else from a peer is ignored.
       while (socket->canReadLine()) {
-        if (socket->readLine() == kShowRequest) emit showRequested();
+        if (socket->readLine() != kShowRequest) continue;
+        emit showRequested();
+        if (onShowRequest_) onShowRequest_();
       }
     });
   }

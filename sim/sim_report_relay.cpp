@@ -1,11 +1,11 @@
-#include "app/sim_report_relay.h"
+#include "sim/sim_report_relay.h"
 
 #include <QMetaObject>
 #include <mutex>
 #include <string>
 
-#include "app/sim_companion_window.h"
-#include "app/sim_console.h"
+#include "sim/sim_companion_window.h"
+#include "sim/sim_console.h"
 
 namespace velmora {
 

@@ -21,11 +21,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/sim_companion_window.h"
-#include "app/sim_console.h"
-#include "app/sim_report_relay.h"
+#include "sim/sim_companion_window.h"
+#include "sim/sim_console.h"
+#include "sim/sim_report_relay.h"
 #include "config/mouse_config.h"
-#include "platform/linux/termination_signals.h"
+#include "platform/termination_signals.h"
 #include "sim/uhid_mouse.h"
 
 namespace velmora {

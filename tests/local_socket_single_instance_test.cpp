@@ -1,4 +1,4 @@
-#include "app/single_instance.h"
+#include "platform/linux/local_socket_single_instance.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -16,19 +16,19 @@ QString Folder(const testing::TempDir& dir) {
   return QString::fromStdString(dir.path().string());
 }
 
-TEST(SingleInstance, ASecondStartAsksTheFirstToShowItsWindow) {
+TEST(LocalSocketSingleInstance, ASecondStartAsksTheFirstToShowItsWindow) {
   testing::TempDir dir;
-  SingleInstance first(QStringLiteral("CVelmoraApp"), Folder(dir));
+  LocalSocketSingleInstance first(QStringLiteral("CVelmoraApp"), Folder(dir));
   ASSERT_TRUE(first.Acquire());
-  QSignalSpy shown(&first, &SingleInstance::showRequested);
+  QSignalSpy shown(&first, &LocalSocketSingleInstance::showRequested);
 
-  SingleInstance second(QStringLiteral("CVelmoraApp"), Folder(dir));
+  LocalSocketSingleInstance second(QStringLiteral("CVelmoraApp"), Folder(dir));
   EXPECT_FALSE(second.Acquire());
   ASSERT_TRUE(shown.wait(2000));
   EXPECT_EQ(shown.count(), 1);
 }
 
-TEST(SingleInstance, ALockLeftByADeadProcessIsTakenOver) {
+TEST(LocalSocketSingleInstance, ALockLeftByADeadProcessIsTakenOver) {
   testing::TempDir dir;
   // A lock file as a crashed run leaves it: its process no longer exists.
   const pid_t child = fork();
@@ -40,14 +40,14 @@ TEST(SingleInstance, ALockLeftByADeadProcessIsTakenOver) {
   stale.write(QByteArray::number(child) + "\nvelmora\n" + QSysInfo::machineHostName().toUtf8() + "\n");
   stale.close();
 
-  SingleInstance instance(QStringLiteral("CVelmoraApp"), Folder(dir));
+  LocalSocketSingleInstance instance(QStringLiteral("CVelmoraApp"), Folder(dir));
   EXPECT_TRUE(instance.Acquire());
 }
 
-TEST(SingleInstance, UsersWithDifferentFoldersDoNotMeet) {
+TEST(LocalSocketSingleInstance, UsersWithDifferentFoldersDoNotMeet) {
   testing::TempDir a, b;
-  SingleInstance first(QStringLiteral("CVelmoraApp"), Folder(a));
-  SingleInstance other(QStringLiteral("CVelmoraApp"), Folder(b));
+  LocalSocketSingleInstance first(QStringLiteral("CVelmoraApp"), Folder(a));
+  LocalSocketSingleInstance other(QStringLiteral("CVelmoraApp"), Folder(b));
   EXPECT_TRUE(first.Acquire());
   EXPECT_TRUE(other.Acquire());
 }

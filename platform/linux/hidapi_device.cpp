@@ -1,4 +1,5 @@
-#include "device/hidapi_device.h"
+#include "platform/linux/hidapi_device.h"
+#include "platform/mouse_search.h"
 
 #include <hidapi.h>
 

@@ -62,8 +62,4 @@ class HidapiDevice : public MouseDevice {
 // for the mouse's interfaces only; 0 when it cannot be read).
 std::vector<std::optional<HidInterfaceInfo>> EnumerateHidInterfaces();
 
-// The search: selects the mouse's collections (SelectMouseInterfaces),
-// opens them and attaches the device to link. Window thread, once.
-FindMouseResult FindMouse(DeviceLink& link);
-
 }  // namespace velmora

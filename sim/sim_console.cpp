@@ -1,4 +1,4 @@
-#include "app/sim_console.h"
+#include "sim/sim_console.h"
 
 #include <atomic>
 #include <charconv>

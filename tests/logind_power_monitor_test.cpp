@@ -1,4 +1,4 @@
-#include "app/power_monitor.h"
+#include "platform/linux/logind_power_monitor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace velmora {
 namespace {
 
-TEST(PowerMonitor, SleepAndResumeSignalsReachTheDriver) {
+TEST(LogindPowerMonitor, SleepAndResumeSignalsReachTheDriver) {
   testing::PrivateBus bus;
   ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
   QDBusConnection driverSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("driver"));
@@ -19,13 +19,13 @@ TEST(PowerMonitor, SleepAndResumeSignalsReachTheDriver) {
   ASSERT_TRUE(driverSide.isConnected());
   ASSERT_TRUE(logind.isConnected());
 
-  PowerMonitor monitor(driverSide);
+  LogindPowerMonitor monitor(driverSide);
   ASSERT_TRUE(monitor.listening());
   // The match rule goes to the bus without waiting for an answer; one call
   // answered on the same connection proves the bus has it before logind
   // speaks.
   ASSERT_TRUE(driverSide.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).value());
-  QSignalSpy events(&monitor, &PowerMonitor::powerEvent);
+  QSignalSpy events(&monitor, &LogindPowerMonitor::powerEvent);
   for (bool sleeping : {true, false}) {
     QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
                                                      QStringLiteral("org.freedesktop.login1.Manager"),
@@ -43,8 +43,8 @@ TEST(PowerMonitor, SleepAndResumeSignalsReachTheDriver) {
   QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
 }
 
-TEST(PowerMonitor, NoBusMeansNoNotifications) {
-  PowerMonitor monitor(QDBusConnection(QStringLiteral("never-connected")));
+TEST(LogindPowerMonitor, NoBusMeansNoNotifications) {
+  LogindPowerMonitor monitor(QDBusConnection(QStringLiteral("never-connected")));
   EXPECT_FALSE(monitor.listening());
 }
 

@@ -1,0 +1,32 @@
+// The bindings of platform_bindings.h that live on the window's event loop:
+// the single-instance lock and the login manager's power signals, both
+// through Qt (QLocalServer, QtDBus).
+#include <QDBusConnection>
+#include <QString>
+
+#include "platform/linux/local_socket_single_instance.h"
+#include "platform/linux/logind_power_monitor.h"
+#include "platform/log.h"
+#include "platform/platform_bindings.h"
+
+namespace velmora {
+
+std::unique_ptr<SingleInstance> CreateSingleInstance(const std::string& name) {
+  return std::make_unique<LocalSocketSingleInstance>(QString::fromStdString(name), DefaultInstanceFolder());
+}
+
+std::unique_ptr<PowerMonitor> CreatePowerMonitor(const std::optional<std::string>& busAddress,
+                                                 PowerMonitor::Callback onEvent) {
+  if (!busAddress)
+    return std::make_unique<LogindPowerMonitor>(QDBusConnection::systemBus(), std::move(onEvent));
+  if (busAddress->empty())
+    return std::make_unique<LogindPowerMonitor>(QDBusConnection(QStringLiteral("velmora-no-power-bus")),
+                                                std::move(onEvent));
+  QDBusConnection bus =
+      QDBusConnection::connectToBus(QString::fromStdString(*busAddress), QStringLiteral("velmora-power"));
+  if (!bus.isConnected())
+    LogWarning(LogCategory::Platform, "cannot connect to the D-Bus bus at " + *busAddress);
+  return std::make_unique<LogindPowerMonitor>(bus, std::move(onEvent));
+}
+
+}  // namespace velmora
