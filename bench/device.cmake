@@ -5,3 +5,4 @@ velmora_add_bench(velmora_device_bench SOURCES device_bench.cpp LIBS velmora_act
 # (a plain program: one 5-second run gives the figures).
 add_executable(macro_timing_bench macro_timing_bench.cpp)
 target_link_libraries(macro_timing_bench PRIVATE velmora_actions velmora_sim velmora_files)
+velmora_headers(macro_timing_bench PRIVATE bench)

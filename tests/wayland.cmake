@@ -2,13 +2,14 @@
 # recording libevdev (unit) and on a real kernel booted in QEMU (kernel).
 if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(evdev_key_table_test LABEL unit
-    SOURCES evdev_key_table_test.cpp LIBS velmora_platform)
+    SOURCES evdev_key_table_test.cpp LIBS velmora_platform velmora_platform_linux_headers)
 
   # The sink's own sources on the recording stand-in instead of libevdev.
   velmora_add_test(uinput_input_sink_test LABEL unit
     SOURCES uinput_input_sink_test.cpp recording_libevdev.cpp
       ${PROJECT_SOURCE_DIR}/platform/linux/uinput_input_sink.cpp
       ${PROJECT_SOURCE_DIR}/platform/linux/evdev_key_table.cpp)
+  target_link_libraries(uinput_input_sink_test PRIVATE velmora_log velmora_platform_linux_headers)
   target_include_directories(uinput_input_sink_test PRIVATE
     $<TARGET_PROPERTY:PkgConfig::VELMORA_EVDEV,INTERFACE_INCLUDE_DIRECTORIES>)
 endif()
@@ -17,7 +18,8 @@ endif()
 # QEMU or a kernel image is missing.
 if(NOT VELMORA_CORE_ONLY)
   add_executable(uinput_kernel_test uinput_kernel_test.cpp)
-  target_link_libraries(uinput_kernel_test PRIVATE velmora_platform velmora_actions PkgConfig::VELMORA_EVDEV
+  target_link_libraries(uinput_kernel_test PRIVATE velmora_platform velmora_platform_linux_headers velmora_actions
+    PkgConfig::VELMORA_EVDEV
     GTest::gtest GTest::gtest_main GTest::gmock)
   add_test(NAME uinput_kernel_test COMMAND ${PROJECT_SOURCE_DIR}/tools/in-kernel-test $<TARGET_FILE:uinput_kernel_test>)
   set_tests_properties(uinput_kernel_test PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600)
