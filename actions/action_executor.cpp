@@ -2,6 +2,7 @@
 
 #include "actions/macro_player.h"
 #include "actions/virtual_keys.h"
+#include "platform/log.h"
 
 namespace velmora {
 namespace {
@@ -106,14 +107,18 @@ void ActionExecutor::Run() {
 void ActionExecutor::Perform(uint8_t signal) {
   MouseConfig config;
   AppliedState applied;
-  {
-    std::lock_guard lock(s_.config.mutex);
-    config = s_.config.state.config;
-    applied = s_.config.state.applied;
-  }
+  s_.config.Read([&](const ConfigState& state) {
+    config = state.config;
+    applied = state.applied;
+  });
   for (int n = 1; n <= kProgrammableButtons; ++n) {
     if (MouseButtonIndex(n) + kSignalPressBase != signal) continue;
     const auto i = static_cast<std::size_t>(n - 1);
+    if (LogEnabled(LogCategory::Actions, LogLevel::Debug)) {
+      LogDebug(LogCategory::Actions, "button " + std::to_string(n) + ": function " +
+                                         std::to_string(config.buttonCodes[i]) +
+                                         (applied.dpiActions[i] != kDpiNone ? " (resolution)" : ""));
+    }
     PerformButton(config.buttonCodes[i], applied.dpiActions[i]);
     return;  // mouse indices are unique
   }
@@ -155,16 +160,14 @@ void ActionExecutor::ChangeResolution(int32_t dpiAction) {
   uint8_t step = 0;
   uint8_t led = 0;
   int32_t slot = 0;
-  {
-    std::lock_guard lock(s_.config.mutex);
-    ConfigState& state = s_.config.state;
+  s_.config.Update([&](ConfigState& state) {
     state.config.dpiLevel = NextDpiLevel(dpiAction, state.config.dpiLevel, state.config.dpiEnabled);
     dpiLevel = state.config.dpiLevel;
     level = static_cast<std::size_t>(LevelIndex(state.config.dpiLevel));
     step = state.applied.dpiStepsInEffect[level];
     led = state.applied.ledInEffect;
     slot = state.currentSlot;
-  }
+  });
   // Sent and saved also when the level stayed: the press confirms it.
   s_.link.Send(Command::kSetDpiLed, static_cast<uint8_t>(level), DpiLedArgument(step, led));
   s_.notifier.Invalidate();
@@ -176,16 +179,14 @@ void ActionExecutor::ToggleLed() {
   uint8_t step = 0;
   uint8_t led = 0;
   int32_t slot = 0;
-  {
-    std::lock_guard lock(s_.config.mutex);
-    ConfigState& state = s_.config.state;
+  s_.config.Update([&](ConfigState& state) {
     led = state.config.ledStatus == kLedOff ? kLedDefault : kLedOff;
     state.config.ledStatus = led;
     state.applied.ledInEffect = led;
     level = static_cast<std::size_t>(LevelIndex(state.config.dpiLevel));
     step = state.applied.dpiStepsInEffect[level];
     slot = state.currentSlot;
-  }
+  });
   s_.link.Send(Command::kSetDpiLed, static_cast<uint8_t>(level), DpiLedArgument(step, led));
   s_.notifier.Invalidate();
   s_.store.SaveLedStatus(s_.store.configFile(), slot, led);
@@ -214,24 +215,29 @@ void ActionExecutor::PlayMacro(int index) {
   // macro plays changes the next playback, never this one.
   const auto record = s_.macros.CopyRecord(index);
   if (!record) return;  // the macro no longer exists: nothing to do
-  int32_t macroMode = 0;
-  {
-    std::lock_guard lock(s_.config.mutex);
-    macroMode = s_.config.state.config.macroMode;
-  }
+  const int32_t macroMode = s_.config.Read([](const ConfigState& state) { return state.config.macroMode; });
   MacroPlayer player(
       s_.input, [this](std::chrono::steady_clock::time_point due) { return WaitForMacroEvent(due); },
       [this] { return s_.flags.stopRequest.load() || stopping_.load(); });
-  player.Play(*record, Repetitions(*record, macroMode));
+  const uint32_t repetitions = Repetitions(*record, macroMode);
+  if (LogEnabled(LogCategory::Macros, LogLevel::Debug)) {
+    LogDebug(LogCategory::Macros, "macro " + std::to_string(index + 1) + " plays, " +
+                                      std::to_string(record->eventCount) + " events, mode " +
+                                      std::to_string(macroMode));
+  }
+  const MacroPlayer::Outcome outcome = player.Play(*record, repetitions);
+  if (LogEnabled(LogCategory::Macros, LogLevel::Debug)) {
+    LogDebug(LogCategory::Macros, "macro " + std::to_string(index + 1) +
+                                      (outcome == MacroPlayer::Outcome::kStopped ? " stopped" : " finished"));
+  }
 }
 
 void ActionExecutor::NextSlotFunction() {
   int32_t slot = 0;
-  {
-    std::lock_guard lock(s_.config.mutex);
-    slot = NextSlot(s_.config.state.currentSlot);
-    s_.config.state.currentSlot = slot;
-  }
+  s_.config.Update([&](ConfigState& state) {
+    slot = NextSlot(state.currentSlot);
+    state.currentSlot = slot;
+  });
   s_.store.Load(s_.store.configFile(), slot, false);
   s_.applier.Apply();
   s_.notifier.Invalidate();

@@ -40,8 +40,8 @@ class ActionExecutor {
   // Everything the executor works with; all of it outlives the executor.
   struct Services {
     RuntimeFlags& flags;
-    SharedConfig& config;
-    SharedMacros& macros;
+    ConfigModel& config;
+    MacroModel& macros;
     DeviceLink& link;
     ConfigStore& store;
     ConfigApplier& applier;

@@ -24,8 +24,7 @@ SkinFeatures::SkinFeatures(AppContext& context, CVelmoraDlg& window, KeyCaptureF
       overlay_([this] { return Markers(); }) {
   skin::FunctionMenus::Hooks hooks;
   hooks.menu.assign = [this](int button, int32_t code) {
-    std::lock_guard lock(ctx_.config.mutex);
-    skin::AssignFunction(ctx_.config.state.config, button, code);
+    ctx_.config.Update([&](ConfigState& state) { skin::AssignFunction(state.config, button, code); });
   };
   hooks.menu.macroNames = [this] {
     const MacroTable table = ctx_.macros.Snapshot();
@@ -37,8 +36,8 @@ SkinFeatures::SkinFeatures(AppContext& context, CVelmoraDlg& window, KeyCaptureF
   };
   hooks.menu.subMenuChosen = [this] { window_.repaint(); };
   hooks.needsWarning = [this](int button) {
-    std::lock_guard lock(ctx_.config.mutex);
-    return skin::NeedsLeftClickWarning(ctx_.config.state.config, button);
+    return ctx_.config.Read(
+        [&](const ConfigState& state) { return skin::NeedsLeftClickWarning(state.config, button); });
   };
   menus_ = std::make_unique<skin::FunctionMenus>(ctx_.layout, window_, std::move(hooks));
   macros_ = std::make_unique<MacroFeatures>(ctx_, window, std::move(makeCapture));
@@ -49,14 +48,12 @@ SkinFeatures::~SkinFeatures() = default;
 skin::MarkerState SkinFeatures::Markers() const {
   skin::MarkerState state;
   state.config = ctx_.config.Snapshot();
-  {
-    std::lock_guard lock(ctx_.macros.mutex);
-    const MacroTable& table = ctx_.macros.table;
+  ctx_.macros.Update([&](MacroTable& table) {
     const int selected = table.selectedMacro;
     if (selected >= 0 && selected < static_cast<int>(kMacroTableSize)) {
       state.repeatMode = table.records[static_cast<std::size_t>(selected)].repeatMode;
     }
-  }
+  });
   state.preview = preview_.look();
   return state;
 }
@@ -73,18 +70,15 @@ void SkinFeatures::BeforePaint() {
 }
 
 void SkinFeatures::ToggleLevelEnable(int level) {
-  std::lock_guard lock(ctx_.config.mutex);
-  skin::ToggleLevelEnable(ctx_.config.state, level);
+  ctx_.config.Update([&](ConfigState& state) { skin::ToggleLevelEnable(state, level); });
 }
 
 void SkinFeatures::SelectLevel(int level) {
-  std::lock_guard lock(ctx_.config.mutex);
-  skin::SelectLevel(ctx_.config.state, level);
+  ctx_.config.Update([&](ConfigState& state) { skin::SelectLevel(state, level); });
 }
 
 void SkinFeatures::SetLevelStep(int level, int step) {
-  std::lock_guard lock(ctx_.config.mutex);
-  skin::SetLevelStep(ctx_.config.state, level, step);
+  ctx_.config.Update([&](ConfigState& state) { skin::SetLevelStep(state, level, step); });
 }
 
 void SkinFeatures::EnsureLedPreview() {

@@ -114,14 +114,9 @@ void CVelmoraDlg::SetBlinkPeriod(std::chrono::milliseconds halfPeriod) {
 
 bool CVelmoraDlg::Start() {
   skin::RegisterSkinFonts();
-  RuntimeFlags& flags = ctx_.flags;
-  flags.pendingEvent.store(false);
-  flags.stopRequest.store(false);
-
   // The workers start before any file is read; they wait for the device
   // (listener) or for a press (executor) and read nothing before that.
-  ctx_.listener.Start();
-  ctx_.executor.Start();
+  ctx_.StartWorkers();
   StartBlinkerThread();
 
   setWindowIcon(icon_);
@@ -140,10 +135,7 @@ bool CVelmoraDlg::Start() {
   if (ended_) return false;
 
   const int32_t slot = ctx_.configStore.ReadCurrentSlot();
-  {
-    std::lock_guard lock(ctx_.config.mutex);
-    ctx_.config.state.currentSlot = slot;
-  }
+  ctx_.config.Update([&](ConfigState& state) { state.currentSlot = slot; });
   ctx_.configStore.Load(ctx_.configFile, slot, false);
 
   if (!skin::LoadWarningLayout(ctx_.layout, show)) {
@@ -175,22 +167,19 @@ bool CVelmoraDlg::Start() {
 
   eventMenu_.Attach(LoadMenuResource(kMenuEventList));
   eventMenu_.MakeOwnerDrawn();
-  {
-    std::lock_guard lock(ctx_.macros.mutex);
-    const MacroTable& table = ctx_.macros.table;
+  ctx_.macros.Read([&](const MacroTable& table) {
     const int selected = table.selectedMacro;
     int events = 0;
     if (selected >= 0 && selected < static_cast<int>(kMacroTableSize))
       events = table.records[static_cast<std::size_t>(selected)].eventCount;
     ctx_.rememberedLine = events > 0 ? 2 * events - 2 : 0;
-  }
+  });
 
   trayMenu_.Attach(LoadMenuResource(kMenuTray));
   trayMenu_.MakeOwnerDrawn();
   CreateTray();
 
-  const FindMouseResult found =
-      ctx_.findMouse ? ctx_.findMouse(ctx_.link) : FindMouseResult{MouseSearch::kNotFound, {}, {}};
+  const FindMouseResult found = ctx_.FindMouse();
   if (found.status != MouseSearch::kFound) {
     ShowMessage(found.status == MouseSearch::kNoAccess ? NoAccessMessage() : InsertMouseMessage());
     CloseSequence();
@@ -292,24 +281,21 @@ skin::PageView CVelmoraDlg::CurrentView() const {
   view.buttonToClick = ctx_.flags.buttonToClick.load();
   view.promptVisible = ctx_.flags.promptVisible.load();
   view.recording = ctx_.recording.load();
-  {
-    std::lock_guard lock(ctx_.config.mutex);
-    const ConfigState& s = ctx_.config.state;
-    view.currentSlot = s.currentSlot;
-    for (std::size_t i = 0; i < view.buttonCodes.size(); ++i) view.buttonCodes[i] = s.config.buttonCodes[i];
-    view.dpiLevel = s.config.dpiLevel;
-    view.dpiStepsInEffect = s.applied.dpiStepsInEffect;
-  }
-  {
-    std::lock_guard lock(ctx_.macros.mutex);
-    const MacroTable& table = ctx_.macros.table;
+  ctx_.config.Read([&](const ConfigState& state) {
+    view.currentSlot = state.currentSlot;
+    for (std::size_t i = 0; i < view.buttonCodes.size(); ++i)
+      view.buttonCodes[i] = state.config.buttonCodes[i];
+    view.dpiLevel = state.config.dpiLevel;
+    view.dpiStepsInEffect = state.applied.dpiStepsInEffect;
+  });
+  ctx_.macros.Read([&](const MacroTable& table) {
     view.macroNum = std::clamp<int>(table.macroNum, 0, kMaxMacros);
     for (int i = 0; i < view.macroNum; ++i) {
       const std::u16string name = MacroName(table.records[static_cast<std::size_t>(i)]);
       view.macroNames[static_cast<std::size_t>(i)] =
           QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
     }
-  }
+  });
   if (decorateView_) decorateView_(view);
   return view;
 }
@@ -475,24 +461,22 @@ void CVelmoraDlg::FactoryReset() {
 }
 
 void CVelmoraDlg::SetWheel(int32_t status) {
-  std::lock_guard lock(ctx_.config.mutex);
-  ctx_.config.state.config.wheelStatus = status;
+  ctx_.config.Update([&](ConfigState& state) { state.config.wheelStatus = status; });
 }
 
 void CVelmoraDlg::ToggleMacroMode() {
-  std::lock_guard lock(ctx_.config.mutex);
-  int32_t& mode = ctx_.config.state.config.macroMode;
-  mode = mode == 0 ? 1 : 0;
+  ctx_.config.Update([&](ConfigState& state) {
+    int32_t& mode = state.config.macroMode;
+    mode = mode == 0 ? 1 : 0;
+  });
 }
 
 void CVelmoraDlg::SetPointerSpeedChoice(int choice) {
-  std::lock_guard lock(ctx_.config.mutex);
-  ctx_.config.state.config.pointerSpeed = static_cast<uint8_t>(choice);
+  ctx_.config.Update([&](ConfigState& state) { state.config.pointerSpeed = static_cast<uint8_t>(choice); });
 }
 
 void CVelmoraDlg::SetLedStatus(int mode) {
-  std::lock_guard lock(ctx_.config.mutex);
-  ctx_.config.state.config.ledStatus = static_cast<uint8_t>(mode);
+  ctx_.config.Update([&](ConfigState& state) { state.config.ledStatus = static_cast<uint8_t>(mode); });
 }
 
 void CVelmoraDlg::RevertToApplied() {
@@ -536,10 +520,7 @@ void CVelmoraDlg::Apply() {
 }
 
 void CVelmoraDlg::SelectSlot(int32_t slot) {
-  {
-    std::lock_guard lock(ctx_.config.mutex);
-    ctx_.config.state.currentSlot = slot;
-  }
+  ctx_.config.Update([&](ConfigState& state) { state.currentSlot = slot; });
   ctx_.configStore.Load(ctx_.configFile, slot, false);
 }
 

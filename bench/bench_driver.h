@@ -1,7 +1,6 @@
-// The driver's worker side assembled on the simulated mouse for benchmarks:
-// configuration, macros, config.ini in a scratch folder, the device link,
-// apply, the input listener and the action executor, with the input binding
-// the benchmark measures (Sink) and null desktop bindings. Button 2 holds
+// The driver's core (DriverCore, as the product wires it) on the simulated
+// mouse for benchmarks, with config.ini in a scratch folder, the input
+// binding the benchmark measures (Sink) and null desktop bindings. Button 2 holds
 // `button2Code`; the first-click hand-over is done when the constructor
 // returns.
 #pragma once
@@ -14,9 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "actions/action_executor.h"
-#include "config/apply.h"
-#include "device/input_listener.h"
+#include "core/driver_core.h"
 #include "platform/linux/durable_file_replacer.h"
 #include "sim/simulated_mouse.h"
 
@@ -36,56 +33,48 @@ class NoPointerSpeed : public PointerSpeed {
   bool Set(int) override { return false; }
 };
 
-class NoWindow : public WindowNotifier {
- public:
-  void Invalidate() override {}
-  void StartStatusBlinker() override {}
-  void DeviceRemoved() override {}
-};
-
 template <typename Sink>
 struct Driver {
-  Driver(int32_t button2Code, const std::string& name) : dir(std::filesystem::temp_directory_path() / name) {
+  Driver(int32_t button2Code, const std::string& name, std::unique_ptr<Sink> sink = std::make_unique<Sink>())
+      : dir(std::filesystem::temp_directory_path() / name),
+        input(*sink),
+        core({.configFile = dir / "config.ini",
+              .macroFile = dir / "Macro.dat",
+              .defaultMacroFile = dir / "defMacro.dat",
+              .findMouse = {},
+              .platform = {std::move(sink), std::make_unique<NoShell>(),
+                           std::make_unique<NoPointerSpeed>(),
+                           std::make_unique<DurableFileReplacer>(dir / "state")}}) {
     std::filesystem::create_directories(dir);
     auto device = std::make_unique<SimulatedMouse>();
     mouse = device.get();
-    link.Attach(std::move(device), "/dev/hidraw-bench");
-    {
-      std::lock_guard lock(shared.mutex);
-      SetDefaultConfiguration(shared.state.config);
-      shared.state.config.buttonCodes[1] = button2Code;
-      shared.state.currentSlot = 1;
-    }
-    listener.Start();
-    executor.Start();
-    applier.Apply();
-    mouse->Press(MouseButtonIndex(flags.buttonToClick.load()));
-    mouse->Release(MouseButtonIndex(flags.buttonToClick.load()));
-    while (!flags.driverRunning.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    core.link.Attach(std::move(device), "/dev/hidraw-bench");
+    core.config.Update([&](ConfigState& state) {
+      SetDefaultConfiguration(state.config);
+      state.config.buttonCodes[1] = button2Code;
+      state.currentSlot = 1;
+    });
+    core.StartWorkers();
+    core.applier.Apply();
+    const int prompted = core.flags.buttonToClick.load();
+    mouse->Press(MouseButtonIndex(prompted));
+    mouse->Release(MouseButtonIndex(prompted));
+    while (!core.flags.driverRunning.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~Driver() {
-    executor.Stop();
-    listener.Stop();
+    core.StopWorkers();
     std::filesystem::remove_all(dir);
   }
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
 
   std::filesystem::path dir;
-  SharedConfig shared;
-  SharedMacros macros;
-  DurableFileReplacer files{dir / "state"};
-  ConfigStore store{dir / "config.ini", shared, files};
-  RuntimeFlags flags;
-  DeviceLink link;
+  Sink& input;
+  DriverCore core;
   SimulatedMouse* mouse = nullptr;
-  Sink input;
-  NoShell shell;
-  NoPointerSpeed pointer;
-  NoWindow window;
-  ConfigApplier applier{shared, store, link, flags, pointer, window};
-  InputListener listener{link, flags, [] { return 0; }, window};
-  ActionExecutor executor{{flags, shared, macros, link, store, applier, input, shell, window}};
+  MacroModel& macros = core.macros;
+  InputListener& listener = core.listener;
+  ActionExecutor& executor = core.executor;
 };
 
 }  // namespace velmora::bench

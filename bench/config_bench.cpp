@@ -14,8 +14,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using velmora::ConfigModel;
 using velmora::ConfigStore;
-using velmora::SharedConfig;
 
 // Argument 0: tmpfs; 1: the temporary folder's file system.
 fs::path BaseFolder(int64_t where) {
@@ -25,14 +25,16 @@ fs::path BaseFolder(int64_t where) {
 
 struct Fixture {
   explicit Fixture(int64_t where = 1) : dir(MakeDir(where)) {
-    velmora::SetDefaultConfiguration(shared.state.config);
-    shared.state.config.pointerSpeed = 10;
-    shared.state.currentSlot = 3;
+    shared.Update([](velmora::ConfigState& state) {
+      velmora::SetDefaultConfiguration(state.config);
+      state.config.pointerSpeed = 10;
+      state.currentSlot = 3;
+    });
     store.WriteCurrentSlot();
     for (int slot = 1; slot <= 6; ++slot) store.Save(store.configFile(), slot);
     velmora::ini::Document doc = velmora::ini::Document::Load(store.configFile());
     for (int slot = 2; slot <= 5; ++slot) {
-      velmora::WriteSlotRecord(doc, velmora::SlotSection(slot, true), shared.state.config);
+      velmora::WriteSlotRecord(doc, velmora::SlotSection(slot, true), shared.Snapshot().config);
     }
     doc.Save(store.configFile(), files);
   }
@@ -46,7 +48,7 @@ struct Fixture {
 
   fs::path dir;
   velmora::DurableFileReplacer files{dir / "state"};
-  SharedConfig shared;
+  ConfigModel shared;
   ConfigStore store{dir / "config.ini", shared, files};
 };
 

@@ -73,11 +73,10 @@ double Millis(Clock::duration d) {
 int Run() {
   bench::Driver<TimestampSink> driver(kFirstMacroCode, "velmora-macro-timing-bench");
   const MacroRecord record = FiveSecondMacro();
-  {
-    std::lock_guard lock(driver.macros.mutex);
-    driver.macros.table.records[0] = record;
-    driver.macros.table.macroNum = 1;
-  }
+  driver.macros.Update([&](MacroTable& table) {
+    table.records[0] = record;
+    table.macroNum = 1;
+  });
   driver.mouse->Press(MouseButtonIndex(2));
   driver.mouse->Release(MouseButtonIndex(2));
   while (driver.executor.pressesHandled() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,5 +1,7 @@
 #include "config/apply.h"
 
+#include "platform/log.h"
+
 namespace velmora {
 namespace {
 
@@ -23,7 +25,7 @@ int ButtonDeviceCode(int button, int32_t functionCode) {
   return own <= kLastBasicDeviceCode ? own : 0;
 }
 
-ConfigApplier::ConfigApplier(SharedConfig& shared, ConfigStore& store, DeviceLink& link, RuntimeFlags& flags,
+ConfigApplier::ConfigApplier(ConfigModel& shared, ConfigStore& store, DeviceLink& link, RuntimeFlags& flags,
                              PointerSpeed& pointerSpeed, WindowNotifier& notifier)
     : shared_(shared),
       store_(store),
@@ -44,9 +46,7 @@ SaveResult ConfigApplier::Apply() {
   MouseConfig config;
   AppliedState applied;
   int32_t slot = 0;
-  {
-    std::lock_guard lock(shared_.mutex);
-    ConfigState& state = shared_.state;
+  shared_.Update([&](ConfigState& state) {
     for (int n = 1; n <= kProgrammableButtons; ++n) {
       const auto i = static_cast<std::size_t>(n - 1);
       state.applied.dpiActions[i] = DpiActionOf(state.config.buttonCodes[i]);
@@ -56,7 +56,7 @@ SaveResult ConfigApplier::Apply() {
     config = state.config;
     applied = state.applied;
     slot = state.currentSlot;
-  }
+  });
   SaveResult saved = store_.SaveApplied(slot, config);
 
   for (int n = 1; n <= kProgrammableButtons; ++n) {
@@ -89,6 +89,7 @@ SaveResult ConfigApplier::Apply() {
   if (pointerSpeed_.Read()) (void)pointerSpeed_.Set(SystemPointerSpeed(config.pointerSpeed));
 
   SaveResult slotSaved = store_.Save(store_.configFile(), slot, config);
+  LogInfo(LogCategory::Config, "applied slot " + std::to_string(slot));
   return saved ? slotSaved : saved;
 }
 

@@ -23,19 +23,19 @@ int ButtonDeviceCode(int button, int32_t functionCode);
 
 class ConfigApplier {
  public:
-  ConfigApplier(SharedConfig& shared, ConfigStore& store, DeviceLink& link, RuntimeFlags& flags,
+  ConfigApplier(ConfigModel& shared, ConfigStore& store, DeviceLink& link, RuntimeFlags& flags,
                 PointerSpeed& pointerSpeed, WindowNotifier& notifier);
 
   // Runs on the window thread, or on the action executor's thread for the
   // next-slot function. Two applies never overlap: the second waits, so the
   // mouse never gets a mix of two configurations' reports. Holds no lock of
-  // SharedConfig while it writes files or sends reports. A failed save of
+  // ConfigModel while it writes files or sends reports. A failed save of
   // config.ini (already logged by the store) does not stop the apply; the
   // first one is returned for the window to show.
   SaveResult Apply();
 
  private:
-  SharedConfig& shared_;
+  ConfigModel& shared_;
   ConfigStore& store_;
   DeviceLink& link_;
   RuntimeFlags& flags_;

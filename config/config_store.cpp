@@ -140,7 +140,7 @@ void WriteSlotRecord(ini::Document& doc, std::string_view section, const MouseCo
   put("DPI_SPEED", config.pointerSpeed);
 }
 
-ConfigStore::ConfigStore(std::filesystem::path configFile, SharedConfig& shared, FileReplacer& files,
+ConfigStore::ConfigStore(std::filesystem::path configFile, ConfigModel& shared, FileReplacer& files,
                          Hooks hooks)
     : configFile_(std::move(configFile)), shared_(shared), files_(files), hooks_(std::move(hooks)) {
   files_.RecoverInterruptedSave(configFile_);
@@ -161,9 +161,10 @@ void ConfigStore::Load(const std::filesystem::path& file, int32_t slot, bool fro
   const ini::Document doc = ini::Document::Load(file);
   const MouseConfig loaded =
       fromFactory ? ReadSlotRecord(doc, SlotSection(slot, true)) : ReadUsableSlot(doc, slot, file.string());
-  std::lock_guard lock(shared_.mutex);
-  shared_.state.config = loaded;
-  SetStepsInEffect(shared_.state);
+  shared_.Update([&](ConfigState& state) {
+    state.config = loaded;
+    SetStepsInEffect(state);
+  });
 }
 
 namespace {
@@ -254,9 +255,10 @@ std::string ConfigStore::Import(const std::filesystem::path& file) {
   if (!problem.empty()) return name + " is damaged: [" + section + "] " + problem;
 
   const MouseConfig loaded = ReadSlotRecord(doc, section);
-  std::lock_guard lock(shared_.mutex);
-  shared_.state.config = loaded;
-  SetStepsInEffect(shared_.state);
+  shared_.Update([&](ConfigState& state) {
+    state.config = loaded;
+    SetStepsInEffect(state);
+  });
   return {};
 }
 
@@ -278,12 +280,11 @@ SaveResult ConfigStore::WriteKey(const std::filesystem::path& file, int32_t slot
 
 SaveResult ConfigStore::RestoreDefaults() {
   MouseConfig defaults;
-  {
-    std::lock_guard lock(shared_.mutex);
-    SetDefaultConfiguration(shared_.state.config);
-    SetStepsInEffect(shared_.state);
-    defaults = shared_.state.config;
-  }
+  shared_.Update([&](ConfigState& state) {
+    SetDefaultConfiguration(state.config);
+    SetStepsInEffect(state);
+    defaults = state.config;
+  });
   // Slot 1 from the built-in defaults; slots 5..2 each a copy of their
   // factory section, passed through memory; a key missing there takes its
   // built-in factory value (a zero would switch the button off). All of it

@@ -30,18 +30,38 @@ struct ConfigState {
   std::array<int32_t, kDpiLevels> sliderStops{};
 };
 
-// The one process-wide ConfigState. The window thread and the action
-// executor both read and write it (the executor changes the level and LED
-// mode, and function 40 loads and applies a whole slot); every access holds
-// mutex, and nobody holds it across file or device input and output.
-struct SharedConfig {
-  mutable std::mutex mutex;
-  ConfigState state;
-
+// The owner of the one process-wide ConfigState and of its lock. The window
+// thread and the action executor both read and write it (the executor
+// changes the level and LED mode, and function 40 loads and applies a whole
+// slot); apply and the stores read it. Any thread.
+class ConfigModel {
+ public:
+  // A copy of the whole state (painting, the stores' writes).
   ConfigState Snapshot() const {
-    std::lock_guard lock(mutex);
-    return state;
+    std::lock_guard lock(mutex_);
+    return state_;
   }
+
+  // Runs read(const ConfigState&) under the lock and returns what it
+  // returns. read does no file or device input or output and does not call
+  // into the model again.
+  template <typename Reader>
+  auto Read(Reader&& read) const {
+    std::lock_guard lock(mutex_);
+    return read(static_cast<const ConfigState&>(state_));
+  }
+
+  // Runs change(ConfigState&) under the lock, as one step that no other
+  // thread sees half done; the same rules as for Read.
+  template <typename Changer>
+  auto Update(Changer&& change) {
+    std::lock_guard lock(mutex_);
+    return change(state_);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  ConfigState state_;
 };
 
 // "Config3", "CfgReset4".
@@ -77,7 +97,7 @@ class ConfigStore {
 
   // files replaces config.ini and exported files; an in-place save of
   // config.ini that a crash interrupted is completed here, before any read.
-  ConfigStore(std::filesystem::path configFile, SharedConfig& shared, FileReplacer& files, Hooks hooks = {});
+  ConfigStore(std::filesystem::path configFile, ConfigModel& shared, FileReplacer& files, Hooks hooks = {});
 
   const std::filesystem::path& configFile() const { return configFile_; }
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
@@ -138,7 +158,7 @@ class ConfigStore {
   static SaveResult Logged(SaveResult result);
 
   std::filesystem::path configFile_;
-  SharedConfig& shared_;
+  ConfigModel& shared_;
   FileReplacer& files_;
   Hooks hooks_;
   std::mutex fileMutex_;  // held from reading a file to replacing it; never with shared_.mutex

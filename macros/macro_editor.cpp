@@ -30,7 +30,7 @@ std::u16string NameFromText(const std::string& text) {
   return MacroName(cut);
 }
 
-MacroEditor::MacroEditor(SharedMacros& macros, MacroStore& store, MacroEditorControls& controls)
+MacroEditor::MacroEditor(MacroModel& macros, MacroStore& store, MacroEditorControls& controls)
     : macros_(macros), store_(store), controls_(controls) {}
 
 void MacroEditor::ShowRepeatBox(const MacroRecord& record) {
@@ -49,10 +49,8 @@ void MacroEditor::AddMacro() {
   controls_.FocusMacroList();
   int idx = 0;
   bool added = false;
-  {
-    std::lock_guard lock(macros_.mutex);
-    MacroTable& table = macros_.table;
-    if (table.macroNum >= static_cast<int>(kMacroTableSize) || name.empty()) return;
+  const bool room = macros_.Update([&](MacroTable& table) {
+    if (table.macroNum >= static_cast<int>(kMacroTableSize) || name.empty()) return false;
     const int count = std::max<int>(table.macroNum, 0);
     idx = count;
     for (int i = 0; i < count; ++i) {
@@ -71,7 +69,9 @@ void MacroEditor::AddMacro() {
       table.macroNum = static_cast<int16_t>(count + 1);
       added = true;
     }
-  }
+    return true;
+  });
+  if (!room) return;
   if (added) {
     controls_.ClearEventLines();
     // The stored (possibly cut) name, so that the list and the record agree.
@@ -85,9 +85,7 @@ void MacroEditor::DeleteMacro() {
   const int j = controls_.MacroSelection();
   if (j < 0) return;
   const int next = j >= 1 ? j - 1 : 0;
-  {
-    std::lock_guard lock(macros_.mutex);
-    MacroTable& table = macros_.table;
+  macros_.Update([&](MacroTable& table) {
     const int count = std::clamp<int>(table.macroNum, 0, static_cast<int>(kMacroTableSize));
     for (int i = j; i + 1 < count; ++i) {
       table.records[static_cast<std::size_t>(i)] = table.records[static_cast<std::size_t>(i + 1)];
@@ -101,7 +99,7 @@ void MacroEditor::DeleteMacro() {
       table.macroNum = static_cast<int16_t>(count - 1);
     }
     table.selectedMacro = next;
-  }
+  });
   controls_.DeleteMacroLine(j);
   controls_.SelectMacroLine(next);
   if (controls_.MacroLineCount() == 0) {
@@ -123,27 +121,25 @@ void MacroEditor::SaveRepeatCount() {
     value = kMaxRepeatCount;
     controls_.SetRepeatCountText(std::to_string(kMaxRepeatCount));
   }
-  {
-    std::lock_guard lock(macros_.mutex);
-    MacroTable& table = macros_.table;
+  macros_.Update([&](MacroTable& table) {
     if (IsIndex(table.selectedMacro, kMacroTableSize)) {
       table.records[static_cast<std::size_t>(table.selectedMacro)].repeatCount = static_cast<uint16_t>(value);
     }
-  }
+  });
   // The editor's only way to save: the whole table goes to Macro.dat.
   store_.SaveMacroFile();
 }
 
 void MacroEditor::ToggleRepeatMode() {
   MacroRecord shown;
-  {
-    std::lock_guard lock(macros_.mutex);
-    MacroTable& table = macros_.table;
-    if (!IsIndex(table.selectedMacro, kMacroTableSize)) return;
+  const bool selected = macros_.Update([&](MacroTable& table) {
+    if (!IsIndex(table.selectedMacro, kMacroTableSize)) return false;
     MacroRecord& record = table.records[static_cast<std::size_t>(table.selectedMacro)];
     record.repeatMode = record.repeatMode != 0 ? 0 : 1;
     shown = record;
-  }
+    return true;
+  });
+  if (!selected) return;
   ShowRepeatBox(shown);
   controls_.RedrawWindow();
 }
@@ -156,20 +152,14 @@ void MacroEditor::FillMacroList() {
     controls_.AppendMacroLine(MacroNameText(table.records[static_cast<std::size_t>(i)]));
   if (count == 0) return;
   const int selected = std::clamp(table.selectedMacro, 0, std::max(controls_.MacroLineCount() - 1, 0));
-  {
-    std::lock_guard lock(macros_.mutex);
-    macros_.table.selectedMacro = selected;
-  }
+  macros_.Update([&](MacroTable& table) { table.selectedMacro = selected; });
   controls_.SelectMacroLine(selected);
   MacroSelected();
 }
 
 void MacroEditor::MacroSelected() {
   const int line = controls_.MacroSelection();
-  {
-    std::lock_guard lock(macros_.mutex);
-    macros_.table.selectedMacro = line;
-  }
+  macros_.Update([&](MacroTable& table) { table.selectedMacro = line; });
   controls_.SetNameText(line >= 0 ? controls_.MacroLineText(line) : std::string());
   FillEventList(line);
 }
@@ -179,10 +169,7 @@ void MacroEditor::FillEventList(int macro) {
   pressLines_ = releaseLines_ = 0;
   if (!IsIndex(macro, kMacroTableSize)) return;
   MacroRecord record;
-  {
-    std::lock_guard lock(macros_.mutex);
-    record = macros_.table.records[static_cast<std::size_t>(macro)];
-  }
+  macros_.Read([&](const MacroTable& table) { record = table.records[static_cast<std::size_t>(macro)]; });
   if (record.eventCount == 0) return;
   for (int k = 0; k < record.eventCount; ++k) AddEventLines(macro, k);
   ShowRepeatBox(record);
@@ -192,12 +179,11 @@ void MacroEditor::AddEventLines(int macro, int event) {
   if (!IsIndex(macro, kMacroTableSize) || !IsIndex(event, kMacroEventSlots)) return;
   MacroEvent shown;
   std::vector<std::string> lines;
-  {
-    std::lock_guard lock(macros_.mutex);
-    const MacroRecord& record = macros_.table.records[static_cast<std::size_t>(macro)];
+  macros_.Read([&](const MacroTable& table) {
+    const MacroRecord& record = table.records[static_cast<std::size_t>(macro)];
     shown = record.events[static_cast<std::size_t>(event)];
     lines = FormatEventLines(record, static_cast<std::size_t>(event));
-  }
+  });
   for (const std::string& line : lines) controls_.AppendEventLine(line);
   if (shown.action == kActionPress) ++pressLines_;
   if (shown.action == kActionRelease) ++releaseLines_;
@@ -222,8 +208,9 @@ bool MacroEditor::RightButtonReleased(int line, bool pointerInsideList) {
 }
 
 bool MacroEditor::MenuMacroInUse() const {
-  std::lock_guard lock(macros_.mutex);
-  return menuMacro_ >= 0 && menuMacro_ < macros_.table.macroNum && IsIndex(menuMacro_, kMacroTableSize);
+  return macros_.Read([&](const MacroTable& table) {
+    return menuMacro_ >= 0 && menuMacro_ < table.macroNum && IsIndex(menuMacro_, kMacroTableSize);
+  });
 }
 
 bool MacroEditor::MenuCommand(int command) {
@@ -257,9 +244,8 @@ bool MacroEditor::MenuCommand(int command) {
 void MacroEditor::InsertEvent(int macro, int position, uint8_t key, uint8_t action) {
   if (!IsIndex(macro, kMacroTableSize)) return;
   bool overflow = false;
-  {
-    std::lock_guard lock(macros_.mutex);
-    MacroRecord& record = macros_.table.records[static_cast<std::size_t>(macro)];
+  macros_.Update([&](MacroTable& table) {
+    MacroRecord& record = table.records[static_cast<std::size_t>(macro)];
     if (record.eventCount >= kMacroMaxEvents) {
       overflow = true;
     } else {
@@ -275,7 +261,7 @@ void MacroEditor::InsertEvent(int macro, int position, uint8_t key, uint8_t acti
       record.delayAfter[static_cast<std::size_t>(pos)] = kDefaultWaitMs;
       record.eventCount = static_cast<uint8_t>(count + 1);
     }
-  }
+  });
   if (overflow) {
     controls_.ShowMessage(kMessageOverflow);
     return;
@@ -285,16 +271,15 @@ void MacroEditor::InsertEvent(int macro, int position, uint8_t key, uint8_t acti
 
 void MacroEditor::DeleteEvent() {
   if (recording_ || !MenuMacroInUse()) return;
-  {
-    std::lock_guard lock(macros_.mutex);
-    MacroRecord& record = macros_.table.records[static_cast<std::size_t>(menuMacro_)];
+  macros_.Update([&](MacroTable& table) {
+    MacroRecord& record = table.records[static_cast<std::size_t>(menuMacro_)];
     const int n = std::max(record.eventCount - 1, 0);
     record.eventCount = static_cast<uint8_t>(n);
     for (int k = std::max(menuEvent_, 0); k < n; ++k) {
       record.events[static_cast<std::size_t>(k)] = record.events[static_cast<std::size_t>(k + 1)];
       record.delayAfter[static_cast<std::size_t>(k)] = record.delayAfter[static_cast<std::size_t>(k + 1)];
     }
-  }
+  });
   rememberedLine_ = rememberedLine_ > 2 ? rememberedLine_ - 2 : 0;
   FillEventList(menuMacro_);
 }
@@ -316,9 +301,10 @@ void MacroEditor::DelayEdited() {
     std::string text = controls_.EventLineText(rememberedLine_);
     if (const std::size_t ms = text.find("ms"); ms != std::string::npos) text.resize(ms);
     const int value = std::clamp(ParseDecimal(text), 0, kMaxWaitMs);
-    std::lock_guard lock(macros_.mutex);
-    macros_.table.records[static_cast<std::size_t>(menuMacro_)]
-        .delayAfter[static_cast<std::size_t>(menuEvent_)] = static_cast<uint16_t>(value);
+    macros_.Update([&](MacroTable& table) {
+      table.records[static_cast<std::size_t>(menuMacro_)].delayAfter[static_cast<std::size_t>(menuEvent_)] =
+          static_cast<uint16_t>(value);
+    });
   }
   FillEventList(menuMacro_);
 }

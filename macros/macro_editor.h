@@ -74,7 +74,7 @@ class MacroEditorControls {
 // never copies a half-edited record.
 class MacroEditor {
  public:
-  MacroEditor(SharedMacros& macros, MacroStore& store, MacroEditorControls& controls);
+  MacroEditor(MacroModel& macros, MacroStore& store, MacroEditorControls& controls);
 
   // Advanced-page buttons.
   void AddMacro();
@@ -128,7 +128,7 @@ class MacroEditor {
   bool MenuMacroInUse() const;
   void ShowRepeatBox(const MacroRecord& record);
 
-  SharedMacros& macros_;
+  MacroModel& macros_;
   MacroStore& store_;
   MacroEditorControls& controls_;
   bool recording_ = false;

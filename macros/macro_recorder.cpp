@@ -32,7 +32,7 @@ bool FinalFilterConsumes(int message, int key) {
   return IsKeyMessage(message) && key == kKeyF10;
 }
 
-MacroRecorder::MacroRecorder(SharedMacros& macros, MacroEditor& editor, Hooks hooks)
+MacroRecorder::MacroRecorder(MacroModel& macros, MacroEditor& editor, Hooks hooks)
     : macros_(macros), editor_(editor), hooks_(std::move(hooks)) {
   if (!hooks_.msSinceMidnight) hooks_.msSinceMidnight = UtcMsSinceMidnight;
 }
@@ -44,11 +44,10 @@ void MacroRecorder::ToggleRecording() {
   const bool starting = !editor_.recording();
   editor_.SetRecording(starting);
   if (!starting) {
-    {
-      std::lock_guard lock(macros_.mutex);
-      macros_.table.records[static_cast<std::size_t>(recordingMacro_)].eventCount =
+    macros_.Update([&](MacroTable& table) {
+      table.records[static_cast<std::size_t>(recordingMacro_)].eventCount =
           static_cast<uint8_t>(recordedCount_);
-    }
+    });
     if (captureRunning_ && hooks_.stopCapture) hooks_.stopCapture();
     captureRunning_ = false;
     return;
@@ -63,15 +62,14 @@ void MacroRecorder::ToggleRecording() {
   recordingMacro_ = macro;
   editor_.ResetLineCounters();
   recordedCount_ = 0;
-  {
-    std::lock_guard lock(macros_.mutex);
-    MacroRecord& record = macros_.table.records[static_cast<std::size_t>(macro)];
+  macros_.Update([&](MacroTable& table) {
+    MacroRecord& record = table.records[static_cast<std::size_t>(macro)];
     record = MacroRecord{};
     SetMacroName(record, NameFromText(controls.MacroLineText(macro)));
     record.repeatMode = 0;
     record.repeatCount = 1;
-    macros_.table.selectedMacro = macro;
-  }
+    table.selectedMacro = macro;
+  });
   controls.SetRepeatCountText("1");
   controls.SetRepeatCountEnabled(false);
   controls.ClearEventLines();
@@ -94,10 +92,9 @@ void MacroRecorder::Capture(int message, int key) {
     }
     const auto code = static_cast<uint8_t>(key & 0xFF);
     const auto slot = static_cast<std::size_t>(recordedCount_);
-    {
-      std::lock_guard lock(macros_.mutex);
-      macros_.table.records[static_cast<std::size_t>(recordingMacro_)].events[slot].key = code;
-    }
+    macros_.Update([&](MacroTable& table) {
+      table.records[static_cast<std::size_t>(recordingMacro_)].events[slot].key = code;
+    });
     uint8_t action = kActionPress;
     if (down) {
       heldKeys_[heldCount_++] = static_cast<uint8_t>(key);
@@ -113,15 +110,14 @@ void MacroRecorder::Capture(int message, int key) {
       action = kActionRelease;
     }
     const int elapsed = ElapsedMs();
-    {
-      std::lock_guard lock(macros_.mutex);
-      MacroRecord& record = macros_.table.records[static_cast<std::size_t>(recordingMacro_)];
+    macros_.Update([&](MacroTable& table) {
+      MacroRecord& record = table.records[static_cast<std::size_t>(recordingMacro_)];
       record.events[slot].action = action;
       if (slot > 0) {
         record.delayAfter[slot - 1] = static_cast<uint16_t>(elapsed);
         record.delayAfter[slot] = kDefaultWaitMs;
       }
-    }
+    });
     editor_.AddEventLines(recordingMacro_, recordedCount_);
     ++recordedCount_;
   }

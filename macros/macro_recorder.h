@@ -45,7 +45,7 @@ class MacroRecorder {
     std::function<int64_t()> msSinceMidnight;
   };
 
-  MacroRecorder(SharedMacros& macros, MacroEditor& editor, Hooks hooks);
+  MacroRecorder(MacroModel& macros, MacroEditor& editor, Hooks hooks);
 
   // The record button: starts a recording into the macro list's selection
   // when none runs (nothing happens with an empty macro list), stops it
@@ -66,7 +66,7 @@ class MacroRecorder {
  private:
   void Capture(int message, int key);
 
-  SharedMacros& macros_;
+  MacroModel& macros_;
   MacroEditor& editor_;
   Hooks hooks_;
   bool captureRunning_ = false;

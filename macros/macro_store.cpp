@@ -34,7 +34,7 @@ void WriteMacroDocument(ini::Document& doc, const MacroTable& table) {
 }
 
 MacroStore::MacroStore(std::filesystem::path macroFile, std::filesystem::path defaultMacroFile,
-                       SharedMacros& shared, FileReplacer& files, Hooks hooks)
+                       MacroModel& shared, FileReplacer& files, Hooks hooks)
     : macroFile_(std::move(macroFile)),
       defaultMacroFile_(std::move(defaultMacroFile)),
       shared_(shared),
@@ -67,8 +67,7 @@ void MacroStore::LoadMacros(const std::filesystem::path& file) {
   const ini::Document doc = ini::Document::Load(file);
   MacroTable loaded = shared_.Snapshot();
   ReadMacroDocument(doc, loaded);
-  std::lock_guard lock(shared_.mutex);
-  shared_.table = loaded;
+  shared_.Update([&](MacroTable& table) { table = loaded; });
 }
 
 SaveResult MacroStore::SaveMacros(const std::filesystem::path& file) {

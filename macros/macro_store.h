@@ -16,25 +16,44 @@
 
 namespace velmora {
 
-// The one process-wide MacroTable. The window thread loads, saves and edits
-// it; the action executor copies a record under mutex before it plays it, so
-// an edit never tears a macro being played.
-struct SharedMacros {
-  mutable std::mutex mutex;
-  MacroTable table;
-
+// The owner of the one process-wide MacroTable and of its lock. The window
+// thread loads, saves and edits it; the action executor copies a record
+// before it plays it, so an edit never tears a macro being played. Any
+// thread.
+class MacroModel {
+ public:
   MacroTable Snapshot() const {
-    std::lock_guard lock(mutex);
-    return table;
+    std::lock_guard lock(mutex_);
+    return table_;
   }
   // A copy of record index when it is a macro in use.
   std::optional<MacroRecord> CopyRecord(int index) const {
-    std::lock_guard lock(mutex);
-    if (index < 0 || index >= table.macroNum || index >= static_cast<int>(kMacroTableSize)) {
+    std::lock_guard lock(mutex_);
+    if (index < 0 || index >= table_.macroNum || index >= static_cast<int>(kMacroTableSize)) {
       return std::nullopt;
     }
-    return table.records[static_cast<std::size_t>(index)];
+    return table_.records[static_cast<std::size_t>(index)];
   }
+
+  // Runs read(const MacroTable&) under the lock and returns what it returns.
+  // read does no file input or output and does not call into the model again.
+  template <typename Reader>
+  auto Read(Reader&& read) const {
+    std::lock_guard lock(mutex_);
+    return read(static_cast<const MacroTable&>(table_));
+  }
+
+  // Runs change(MacroTable&) under the lock, as one step that no other
+  // thread sees half done; the same rules as for Read.
+  template <typename Changer>
+  auto Update(Changer&& change) {
+    std::lock_guard lock(mutex_);
+    return change(table_);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  MacroTable table_;
 };
 
 // The table as read from a macro document. macroNum is read from at most two
@@ -60,7 +79,7 @@ class MacroStore {
 
   // files replaces Macro.dat and exported files; an in-place save of
   // Macro.dat that a crash interrupted is completed here, before any read.
-  MacroStore(std::filesystem::path macroFile, std::filesystem::path defaultMacroFile, SharedMacros& shared,
+  MacroStore(std::filesystem::path macroFile, std::filesystem::path defaultMacroFile, MacroModel& shared,
              FileReplacer& files, Hooks hooks = {});
 
   const std::filesystem::path& macroFile() const { return macroFile_; }
@@ -89,7 +108,7 @@ class MacroStore {
 
   std::filesystem::path macroFile_;
   std::filesystem::path defaultMacroFile_;
-  SharedMacros& shared_;
+  MacroModel& shared_;
   FileReplacer& files_;
   Hooks hooks_;
 };

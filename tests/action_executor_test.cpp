@@ -124,10 +124,8 @@ TEST(ActionExecutor, CycleWithOneLevelReturnsToItAndReports) {
 
 TEST(ActionExecutor, ResolutionUsesTheActionOfTheLastApply) {
   Running rig(Buttons(17));
-  {  // edited in the window but not applied
-    std::lock_guard lock(rig.shared.mutex);
-    rig.shared.state.config.buttonCodes[1] = 26;
-  }
+  // edited in the window but not applied
+  rig.shared.Update([](ConfigState& state) { state.config.buttonCodes[1] = 26; });
   ASSERT_TRUE(rig.Click(2));
   EXPECT_EQ(rig.Reports(), 1u);
   EXPECT_EQ(rig.State().config.dpiLevel, 1);
@@ -202,10 +200,7 @@ TEST(ActionExecutor, DesktopFunctionsGoToTheShellAndUnusedCodesDoNothing) {
   // Code 27 is reported by the mouse but does nothing on the computer; the
   // mute press after it is the only thing that happens.
   ASSERT_TRUE(rig.Click(6));
-  {
-    std::lock_guard lock(rig.shared.mutex);
-    rig.shared.state.config.buttonCodes[5] = 26;
-  }
+  rig.shared.Update([&](ConfigState& state) { state.config.buttonCodes[5] = 26; });
   ASSERT_TRUE(rig.Click(6));
   EXPECT_EQ(rig.input.events(),
             (std::vector<InputEvent>{InputEvent::Key(0xAD, 0, 0), InputEvent::Key(0xAD, 0, kUp)}));
@@ -226,10 +221,11 @@ MacroRecord TypeA(uint8_t mode, uint16_t count, uint16_t delay = 0) {
 }
 
 void SetMacros(DriverRig& rig, std::initializer_list<MacroRecord> records) {
-  std::lock_guard lock(rig.macros.mutex);
-  std::size_t i = 0;
-  for (const auto& r : records) rig.macros.table.records[i++] = r;
-  rig.macros.table.macroNum = static_cast<int16_t>(records.size());
+  rig.macros.Update([&](MacroTable& table) {
+    std::size_t i = 0;
+    for (const auto& r : records) table.records[i++] = r;
+    table.macroNum = static_cast<int16_t>(records.size());
+  });
 }
 
 std::size_t Presses(const std::vector<InputEvent>& events, uint8_t vk) {
@@ -298,10 +294,8 @@ TEST(ActionExecutor, AMacroPlaysFromACopyAndAMissingMacroDoesNothing) {
   SetMacros(rig, {TypeA(0, 0, 40)});
   ASSERT_TRUE(rig.mouse->Press(2));
   ASSERT_TRUE(WaitUntil([&] { return rig.input.count() == 1; }));
-  {  // edited in the window while it plays
-    std::lock_guard lock(rig.macros.mutex);
-    rig.macros.table.records[0].events[1] = {0x42, kActionPress};
-  }
+  // edited in the window while it plays
+  rig.macros.Update([](MacroTable& table) { table.records[0].events[1] = {0x42, kActionPress}; });
   ASSERT_TRUE(WaitUntil([&] { return rig.executor.pressesHandled() == 1; }));
   ASSERT_EQ(rig.input.count(), 2u);
   EXPECT_EQ(rig.input.events().back(), InputEvent::Key(0x41, 0x1E, kUp));
@@ -399,7 +393,7 @@ TEST(MacroMode, TheStoredModeGivesTheRepetitionsAndWhatStopsTheMacro) {
     testing::TempDir dir;
     const auto file = dir / "config.ini";
     testing::WriteFile(file, std::string("[Config1]\r\nK1=1\r\nMACRO_MODE2=") + c.stored + "\r\n");
-    SharedConfig shared;
+    ConfigModel shared;
     ConfigStore store(file, shared, testing::TestFiles());
     store.Load(file, 1, false);
     const int32_t mode = shared.Snapshot().config.macroMode;

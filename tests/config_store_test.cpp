@@ -31,13 +31,12 @@ class ConfigStoreTest : public ::testing::Test {
     return c;
   }
   void SetConfig(const MouseConfig& c) {
-    std::lock_guard lock(shared.mutex);
-    shared.state.config = c;
+    shared.Update([&](ConfigState& state) { state.config = c; });
   }
   ConfigState State() const { return shared.Snapshot(); }
 
   TempDir dir;
-  SharedConfig shared;
+  ConfigModel shared;
   ConfigStore store{dir / "config.ini", shared, velmora::testing::TestFiles()};
 };
 
@@ -145,10 +144,7 @@ TEST_F(ConfigStoreTest, CurrentSlotReadsAtMostFourCharacters) {
     WriteFile(store.configFile(), std::string("[Init]\r\nCurConfig=") + c.value + "\r\n");
     EXPECT_EQ(store.ReadCurrentSlot(), c.slot) << c.value;
   }
-  {
-    std::lock_guard lock(shared.mutex);
-    shared.state.currentSlot = 5;
-  }
+  shared.Update([&](ConfigState& state) { state.currentSlot = 5; });
   store.WriteCurrentSlot();
   EXPECT_EQ(store.ReadCurrentSlot(), 5);
 }
@@ -157,12 +153,11 @@ TEST_F(ConfigStoreTest, SingleKeySavesTouchOnlyTheirKey) {
   SetConfig(Sample());
   store.Save(store.configFile(), 4);
   const std::string before = ReadFile(store.configFile());
-  {
-    std::lock_guard lock(shared.mutex);
-    shared.state.config.dpiLevel = 0;
-    shared.state.config.ledStatus = 1;  // the LED save writes the mode in effect, not this
-    shared.state.applied.ledInEffect = 3;
-  }
+  shared.Update([&](ConfigState& state) {
+    state.config.dpiLevel = 0;
+    state.config.ledStatus = 1;  // the LED save writes the mode in effect, not this
+    state.applied.ledInEffect = 3;
+  });
   store.SaveDpiLevel(store.configFile(), 4);
   store.SaveLedStatus(store.configFile(), 4);
   std::string expected = before;
@@ -196,10 +191,7 @@ TEST_F(ConfigStoreTest, ExportThenImportThroughConfig7) {
   const auto exchange = dir / "mine.ini";
   WriteFile(exchange, "[Other]\r\nKeep=1\r\n");
   SetConfig(Sample());
-  {
-    std::lock_guard lock(shared.mutex);
-    shared.state.applied.dpiStepsInEffect = {0, 0, 0, 0};
-  }
+  shared.Update([&](ConfigState& state) { state.applied.dpiStepsInEffect = {0, 0, 0, 0}; });
   ASSERT_EQ(store.Export(exchange), "");
   SetConfig(MouseConfig{});
   ASSERT_EQ(store.Import(exchange), "");
@@ -264,10 +256,7 @@ TEST_F(ConfigStoreTest, RestoreDefaultsWithCurrentSlotFour) {
   store.SetHooks({[&] { calls.push_back("macros"); }, [&] { calls.push_back("apply"); }});
   MouseConfig edited = Sample();
   SetConfig(edited);
-  {
-    std::lock_guard lock(shared.mutex);
-    shared.state.currentSlot = 4;
-  }
+  shared.Update([&](ConfigState& state) { state.currentSlot = 4; });
   store.RestoreDefaults();
 
   EXPECT_EQ(calls, (std::vector<std::string>{"macros", "apply"}));

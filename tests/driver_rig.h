@@ -1,47 +1,57 @@
-// The driver's worker side assembled on the simulated mouse: configuration,
-// macros, config.ini in a scratch folder, the device link, apply, the input
-// listener and the action executor, with recording platform bindings.
+// The driver's core (DriverCore, as the product wires it) on the simulated
+// mouse, with config.ini in a scratch folder, recording platform bindings and
+// a recording window.
 #pragma once
 
 #include <memory>
 
-#include "actions/action_executor.h"
-#include "config/apply.h"
-#include "config/config_store.h"
-#include "device/device_link.h"
-#include "device/handover.h"
-#include "device/input_listener.h"
-#include "macros/macro_store.h"
+#include "core/driver_core.h"
 #include "sim/simulated_mouse.h"
 #include "tests/recording_platform.h"
 #include "tests/test_support.h"
 
 namespace velmora::testing {
 
+// The rig's platform bindings: made here so that the rig keeps a typed
+// reference to each while the core owns them.
+struct RigBindings {
+  std::unique_ptr<RecordingInputSink> input = std::make_unique<RecordingInputSink>();
+  std::unique_ptr<RecordingShellLauncher> shell = std::make_unique<RecordingShellLauncher>();
+  std::unique_ptr<FakePointerSpeed> pointer = std::make_unique<FakePointerSpeed>();
+};
+
 struct DriverRig {
-  explicit DriverRig(SimulatedMouse::Options options = {}, bool attachMouse = true) {
+  explicit DriverRig(SimulatedMouse::Options options = {}, bool attachMouse = true, RigBindings bindings = {})
+      : input(*bindings.input),
+        shell(*bindings.shell),
+        pointer(*bindings.pointer),
+        core({.configFile = dir / "config.ini",
+              .macroFile = dir / "Macro.dat",
+              .defaultMacroFile = dir / "defMacro.dat",
+              .findMouse = {},
+              .platform = {std::move(bindings.input), std::move(bindings.shell),
+                           std::move(bindings.pointer), ScratchFiles(dir / "state")}}) {
     auto device = std::make_unique<SimulatedMouse>(options);
     mouse = device.get();
     if (attachMouse)
       link.Attach(std::move(device), "/dev/hidraw7");
     else
       detached = std::move(device);
+    core.relay.SetTarget(&notifier);
   }
   ~DriverRig() {
-    executor.Stop();
-    listener.Stop();
+    core.StopWorkers();
+    core.relay.SetTarget(nullptr);
   }
 
-  void StartThreads() {
-    listener.Start();
-    executor.Start();
-  }
+  void StartThreads() { core.StartWorkers(); }
 
   // Sets the configuration being edited.
   void Configure(const MouseConfig& config, int32_t slot = 1) {
-    std::lock_guard lock(shared.mutex);
-    shared.state.config = config;
-    shared.state.currentSlot = slot;
+    shared.Update([&](ConfigState& state) {
+      state.config = config;
+      state.currentSlot = slot;
+    });
   }
   ConfigState State() const { return shared.Snapshot(); }
 
@@ -65,25 +75,23 @@ struct DriverRig {
   }
 
   TempDir dir;
-  SharedConfig shared;
-  SharedMacros macros;
-  ConfigStore store{dir / "config.ini", shared, velmora::testing::TestFiles()};
-  RuntimeFlags flags;
-  DeviceLink link;
+  RecordingInputSink& input;
+  RecordingShellLauncher& shell;
+  FakePointerSpeed& pointer;
+  RecordingWindowNotifier notifier;
+  DriverCore core;
   SimulatedMouse* mouse = nullptr;
   std::unique_ptr<SimulatedMouse> detached;
-  RecordingInputSink input;
-  RecordingShellLauncher shell;
-  FakePointerSpeed pointer;
-  RecordingWindowNotifier notifier;
-  ConfigApplier applier{shared, store, link, flags, pointer, notifier};
-  InputListener listener{link, flags,
-                         [this] {
-                           std::lock_guard lock(shared.mutex);
-                           return shared.state.config.macroMode;
-                         },
-                         notifier};
-  ActionExecutor executor{{flags, shared, macros, link, store, applier, input, shell, notifier}};
+
+  // The core's parts under the names the tests use.
+  ConfigModel& shared = core.config;
+  MacroModel& macros = core.macros;
+  ConfigStore& store = core.configStore;
+  RuntimeFlags& flags = core.flags;
+  DeviceLink& link = core.link;
+  ConfigApplier& applier = core.applier;
+  InputListener& listener = core.listener;
+  ActionExecutor& executor = core.executor;
 };
 
 // A configuration with defaults and the given function codes on buttons 1..6.

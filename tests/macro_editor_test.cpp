@@ -30,12 +30,14 @@ class MacroEditorTest : public ::testing::Test {
         editor(shared, store, controls) {}
 
   void Load(std::vector<MacroRecord> records, int selected = 0) {
-    for (std::size_t i = 0; i < records.size(); ++i) shared.table.records[i] = records[i];
-    shared.table.macroNum = static_cast<int16_t>(records.size());
-    shared.table.selectedMacro = selected;
+    shared.Update([&](MacroTable& table) {
+      for (std::size_t i = 0; i < records.size(); ++i) table.records[i] = records[i];
+      table.macroNum = static_cast<int16_t>(records.size());
+      table.selectedMacro = selected;
+    });
     editor.FillMacroList();
   }
-  MacroRecord& Record(int i) { return shared.table.records[static_cast<std::size_t>(i)]; }
+  MacroRecord Record(int i) const { return shared.Snapshot().records[static_cast<std::size_t>(i)]; }
   // A right-click on line `line` of the event list, then a menu command.
   void Command(int line, int command) {
     editor.RightButtonReleased(line, true);
@@ -43,7 +45,7 @@ class MacroEditorTest : public ::testing::Test {
   }
 
   testing::TempDir dir;
-  SharedMacros shared;
+  MacroModel shared;
   MacroStore store;
   FakeMacroControls controls;
   MacroEditor editor;
@@ -54,7 +56,7 @@ TEST_F(MacroEditorTest, AddMacroAppendsANewNameAndRefusesTheThirteenth) {
     controls.nameText = "m" + std::to_string(i);
     editor.AddMacro();
   }
-  EXPECT_EQ(shared.table.macroNum, 12);
+  EXPECT_EQ(shared.Snapshot().macroNum, 12);
   EXPECT_EQ(controls.macroLines.size(), 12u);
   EXPECT_EQ(controls.macroSelection, 11);
   EXPECT_EQ(MacroName(Record(11)), u"m11");
@@ -62,7 +64,7 @@ TEST_F(MacroEditorTest, AddMacroAppendsANewNameAndRefusesTheThirteenth) {
 
   controls.nameText = "thirteenth";
   editor.AddMacro();
-  EXPECT_EQ(shared.table.macroNum, 12);
+  EXPECT_EQ(shared.Snapshot().macroNum, 12);
   EXPECT_EQ(controls.macroLines.size(), 12u);
   EXPECT_EQ(controls.focus, "macros");
 }
@@ -72,15 +74,15 @@ TEST_F(MacroEditorTest, AddingAnExistingNameSelectsItWithoutRefillingTheEvents) 
   ASSERT_EQ(controls.eventLines.size(), 3u);
   controls.nameText = "a";
   editor.AddMacro();
-  EXPECT_EQ(shared.table.macroNum, 2);
+  EXPECT_EQ(shared.Snapshot().macroNum, 2);
   EXPECT_EQ(controls.macroLines.size(), 2u);
   EXPECT_EQ(controls.macroSelection, 0);
-  EXPECT_EQ(shared.table.selectedMacro, 0);
+  EXPECT_EQ(shared.Snapshot().selectedMacro, 0);
   EXPECT_EQ(controls.eventLines.size(), 3u);  // still b's lines
 
   controls.nameText = "";
   editor.AddMacro();
-  EXPECT_EQ(shared.table.macroNum, 2);
+  EXPECT_EQ(shared.Snapshot().macroNum, 2);
 }
 
 TEST_F(MacroEditorTest, ALongNameIsCutToNineteenCharactersInRecordAndList) {
@@ -90,17 +92,17 @@ TEST_F(MacroEditorTest, ALongNameIsCutToNineteenCharactersInRecordAndList) {
   EXPECT_EQ(controls.macroLines.at(0), "abcdefghijklmnopqrs");
   // The same long text again finds the cut name instead of adding a twin.
   editor.AddMacro();
-  EXPECT_EQ(shared.table.macroNum, 1);
+  EXPECT_EQ(shared.Snapshot().macroNum, 1);
 }
 
 TEST_F(MacroEditorTest, DeletingTheFirstOfThreeSelectsTheNewFirst) {
   Load({Named(u"a", {{65, 1}}), Named(u"b", {{66, 1}, {66, 2}}), Named(u"c")});
   controls.SelectMacroLine(0);
   editor.DeleteMacro();
-  EXPECT_EQ(shared.table.macroNum, 2);
+  EXPECT_EQ(shared.Snapshot().macroNum, 2);
   EXPECT_EQ(controls.macroLines, (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(controls.macroSelection, 0);
-  EXPECT_EQ(shared.table.selectedMacro, 0);
+  EXPECT_EQ(shared.Snapshot().selectedMacro, 0);
   EXPECT_EQ(controls.nameText, "b");
   EXPECT_EQ(controls.eventLines, (std::vector<std::string>{"[↓]B", "    100ms", "[↑]B"}));
   // The old last slot is free now; it keeps its name but is reset.
@@ -113,25 +115,25 @@ TEST_F(MacroEditorTest, DeletingTheLastMacroEmptiesTheBoxes) {
   controls.repeatText = "7";
   controls.repeatEnabled = true;
   editor.DeleteMacro();
-  EXPECT_EQ(shared.table.macroNum, 0);
+  EXPECT_EQ(shared.Snapshot().macroNum, 0);
   EXPECT_TRUE(controls.macroLines.empty());
   EXPECT_EQ(controls.nameText, "");
   EXPECT_EQ(controls.repeatText, "1");
   EXPECT_FALSE(controls.repeatEnabled);
   EXPECT_TRUE(controls.eventLines.empty());
   editor.DeleteMacro();  // nothing left: nothing happens
-  EXPECT_EQ(shared.table.macroNum, 0);
+  EXPECT_EQ(shared.Snapshot().macroNum, 0);
 }
 
 TEST_F(MacroEditorTest, DeleteMacroIsRefusedWhileRecordingOrWithoutSelection) {
   Load({Named(u"a"), Named(u"b")});
   editor.SetRecording(true);
   editor.DeleteMacro();
-  EXPECT_EQ(shared.table.macroNum, 2);
+  EXPECT_EQ(shared.Snapshot().macroNum, 2);
   editor.SetRecording(false);
   controls.macroSelection = -1;
   editor.DeleteMacro();
-  EXPECT_EQ(shared.table.macroNum, 2);
+  EXPECT_EQ(shared.Snapshot().macroNum, 2);
 }
 
 TEST_F(MacroEditorTest, SaveRepeatCountBoundsTheValueAndWritesTheFile) {
@@ -253,7 +255,7 @@ TEST_F(MacroEditorTest, TheTwoHundredFiftyFifthEventIsRefused) {
   EXPECT_EQ(controls.messages, (std::vector<std::string>{"Overflow!!!"}));
   EXPECT_EQ(Record(0), before);
 
-  Record(0).eventCount = 253;
+  shared.Update([](MacroTable& table) { table.records[0].eventCount = 253; });
   Command(0, kCmdBeforeLeftPress);
   EXPECT_EQ(Record(0).eventCount, 254);
   EXPECT_EQ(controls.messages.size(), 1u);
@@ -270,9 +272,9 @@ TEST_F(MacroEditorTest, APositionPastTheMacroIsPutAtItsEnd) {
 TEST_F(MacroEditorTest, CommandsWithoutAMacroOrWhileRecordingDoNothing) {
   editor.RightButtonReleased(0, true);
   EXPECT_EQ(editor.menuMacro(), -1);
-  const MacroTable before = shared.table;
+  const MacroTable before = shared.Snapshot();
   for (int command : {32802, 32809, 32781, 32780}) EXPECT_TRUE(editor.MenuCommand(command));
-  EXPECT_EQ(shared.table.records, before.records);
+  EXPECT_EQ(shared.Snapshot().records, before.records);
   EXPECT_FALSE(editor.MenuCommand(32808));
 
   Load({Named(u"a", {{65, 1}})});

@@ -79,8 +79,7 @@ class MacroFeaturesTest : public ::testing::Test, public testing::WindowRig {
   }
 
   int MacroCount() {
-    std::lock_guard lock(context->macros.mutex);
-    return context->macros.table.macroNum;
+    return context->macros.Read([](const MacroTable& table) { return int{table.macroNum}; });
   }
 };
 
@@ -109,8 +108,7 @@ TEST_F(MacroFeaturesTest, InsertAfterIntoAnEmptyListGivesOneLeftPress) {
   EXPECT_EQ(EventLines(), QStringList{QStringLiteral("[↓]Left_Key")});
   EXPECT_EQ(window->eventListBox()->currentRow(), 0);
   const auto added = static_cast<std::size_t>(MacroCount() - 1);
-  std::lock_guard lock(context->macros.mutex);
-  const MacroRecord& record = context->macros.table.records[added];
+  const MacroRecord record = context->macros.Snapshot().records[added];
   ASSERT_EQ(record.eventCount, 1);
   EXPECT_EQ(record.events[0], (MacroEvent{240, 1}));
 }

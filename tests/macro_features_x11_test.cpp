@@ -75,8 +75,7 @@ TEST_F(MacroFeaturesX11Test, RecordedKeysFromAnotherClientFillTheEventList) {
   EXPECT_EQ(keys, (QStringList{"[↓]A", "[↑]A", "[↓]LSHIFT", "[↓]B", "[↑]B", "[↑]LSHIFT"}));
   for (int i = 1; i < lines.size(); i += 2) EXPECT_TRUE(lines[i].endsWith(QStringLiteral("ms"))) << i;
 
-  std::lock_guard lock(context->macros.mutex);
-  const MacroTable& table = context->macros.table;
+  const MacroTable table = context->macros.Snapshot();
   EXPECT_EQ(table.records[static_cast<std::size_t>(table.selectedMacro)].eventCount, 6);
 }
 

@@ -30,10 +30,10 @@ class MacroRecorderTest : public ::testing::Test {
 
   void Down(int key) { recorder.PreTranslateKey(kWmKeyDown, key); }
   void Up(int key) { recorder.PreTranslateKey(kWmKeyUp, key); }
-  const MacroRecord& Record(int i) const { return shared.table.records[static_cast<std::size_t>(i)]; }
+  MacroRecord Record(int i) const { return shared.Snapshot().records[static_cast<std::size_t>(i)]; }
 
   testing::TempDir dir;
-  SharedMacros shared;
+  MacroModel shared;
   MacroStore store;
   FakeMacroControls controls;
   MacroEditor editor;
@@ -86,16 +86,19 @@ TEST_F(MacroRecorderTest, ShiftAAndAHeldKeyRecordEachPressOnce) {
 }
 
 TEST_F(MacroRecorderTest, StartingClearsTheRecordButKeepsTheName) {
-  MacroRecord& r = shared.table.records[0];
-  r.eventCount = 3;
-  r.events[0] = {kB, 1};
-  r.repeatMode = 1;
-  r.repeatCount = 9;
+  shared.Update([](MacroTable& table) {
+    MacroRecord& r = table.records[0];
+    r.eventCount = 3;
+    r.events[0] = {kB, 1};
+    r.repeatMode = 1;
+    r.repeatCount = 9;
+  });
   controls.repeatText = "9";
   controls.repeatEnabled = true;
   controls.eventLines = {"x"};
   controls.SelectMacroLine(0);
   recorder.ToggleRecording();
+  const MacroRecord r = Record(0);
   EXPECT_EQ(r.eventCount, 0);
   EXPECT_EQ(r.events[0], (MacroEvent{}));
   EXPECT_EQ(r.repeatMode, 0);

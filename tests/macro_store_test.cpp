@@ -31,13 +31,14 @@ class MacroStoreTest : public ::testing::Test {
                     [this] { return advancedPage; }});
   }
   void Fill(int count) {
-    std::lock_guard lock(shared.mutex);
-    shared.table.macroNum = static_cast<int16_t>(count);
-    for (int i = 0; i < 12; ++i) shared.table.records[static_cast<std::size_t>(i)] = Numbered(i);
+    shared.Update([&](MacroTable& table) {
+      table.macroNum = static_cast<int16_t>(count);
+      for (int i = 0; i < 12; ++i) table.records[static_cast<std::size_t>(i)] = Numbered(i);
+    });
   }
 
   TempDir dir;
-  SharedMacros shared;
+  MacroModel shared;
   MacroStore store{dir / "Macro.dat", dir / "skins" / "defMacro.dat", shared, velmora::testing::TestFiles()};
   std::vector<std::string> messages;
   int refills = 0;
@@ -48,10 +49,7 @@ TEST_F(MacroStoreTest, SaveThenLoadRestoresEveryByteOfRecordsInUse) {
   Fill(3);
   ASSERT_TRUE(store.SaveMacroFile());
   const MacroTable saved = shared.Snapshot();
-  {
-    std::lock_guard lock(shared.mutex);
-    shared.table = MacroTable{};
-  }
+  shared.Update([](MacroTable& table) { table = MacroTable{}; });
   store.LoadMacros(store.macroFile());
   const MacroTable loaded = shared.Snapshot();
   EXPECT_EQ(loaded.macroNum, 3);
@@ -121,10 +119,7 @@ TEST_F(MacroStoreTest, MissingFileShowsTheMessageAndEmptiesTheList) {
 TEST_F(MacroStoreTest, ExportThenImportReproducesTheRecordsInUse) {
   Fill(2);
   ASSERT_TRUE(store.ExportMacros(dir / "out.dat"));
-  {
-    std::lock_guard lock(shared.mutex);
-    shared.table = MacroTable{};
-  }
+  shared.Update([](MacroTable& table) { table = MacroTable{}; });
   store.ImportMacros(dir / "out.dat");
   EXPECT_EQ(refills, 1);
   EXPECT_EQ(shared.Snapshot().macroNum, 2);

@@ -39,6 +39,10 @@ FileReplacer& TestFiles() {
   return files;
 }
 
+std::unique_ptr<FileReplacer> ScratchFiles(const std::filesystem::path& stateFolder) {
+  return std::make_unique<DurableFileReplacer>(stateFolder);
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

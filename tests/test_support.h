@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 // The durable replacer the product uses, its in-place copies kept in a
 // scratch folder of the test process (never the user's state folder).
 FileReplacer& TestFiles();
+// The same replacer, owned by the caller, its copies kept in stateFolder.
+std::unique_ptr<FileReplacer> ScratchFiles(const std::filesystem::path& stateFolder);
 
 // A path inside the source tree.
 std::filesystem::path SourcePath(std::string_view relative);

@@ -141,7 +141,7 @@ TEST_F(X11KeyCaptureTest, AHeldKeyRepeatsItsPressAndTheRecorderKeepsOne) {
   EXPECT_EQ(keys.back(), (CapturedKey{kVkA, false}));
 
   testing::TempDir dir;
-  SharedMacros shared;
+  MacroModel shared;
   MacroStore store(dir / "Macro.dat", dir / "defMacro.dat", shared, testing::TestFiles());
   testing::FakeMacroControls controls;
   MacroEditor editor(shared, store, controls);
@@ -152,7 +152,7 @@ TEST_F(X11KeyCaptureTest, AHeldKeyRepeatsItsPressAndTheRecorderKeepsOne) {
   for (const CapturedKey& key : keys)
     recorder.PreTranslateKey(key.pressed ? kWmKeyDown : kWmKeyUp, key.virtualKey);
   recorder.ToggleRecording();
-  EXPECT_EQ(shared.table.records[0].eventCount, 2);
+  EXPECT_EQ(shared.Snapshot().records[0].eventCount, 2);
 }
 
 TEST_F(X11KeyCaptureTest, KeysReachOtherWindowsOnlyWhenTheCaptureStops) {
@@ -218,10 +218,10 @@ class X11RecordingTest : public X11KeyCaptureTest {
     });
   }
   void Tap(KeySym keysym) { user_.Tap(keysym); }
-  const MacroRecord& Record() const { return shared_.table.records[0]; }
+  MacroRecord Record() const { return shared_.Snapshot().records[0]; }
 
   testing::TempDir dir_;
-  SharedMacros shared_;
+  MacroModel shared_;
   MacroStore store_;
   testing::FakeMacroControls controls_;
   MacroEditor editor_;
