@@ -9,12 +9,16 @@
 #include "app/input_problem_notice.h"
 #include "app/skin_features.h"
 #include "app/velmora_dlg.h"
+#include "platform/log.h"
 #include "platform/platform_bindings.h"
 #include "platform/termination_signals.h"
 
 namespace velmora {
 
 int RunDriver(const DriverOptions& options) {
+  LogInfo(LogCategory::Ui, "Velmora " VELMORA_VERSION " starting: application folder " +
+                               options.appFolder.string() + ", configuration " +
+                               (options.appFolder / "config.ini").string());
   std::unique_ptr<SingleInstance> instance = CreateSingleInstance(options.instanceName.toStdString());
   CVelmoraDlg* shownWindow = nullptr;
   // A second start has asked the first one for its window; it ends silently.

@@ -11,6 +11,7 @@
 #include "app/control_options.h"
 #include "app/driver_main.h"
 #include "app/window_system.h"
+#include "app/qt_log_sink.h"
 #include "platform/mouse_search.h"
 
 int main(int argc, char** argv) {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
 
   ChooseWindowSystem();
   QApplication app(argc, argv);
+  InstallQtLogSink();
   DriverOptions options;
   options.appFolder = QCoreApplication::applicationDirPath().toStdString();
   options.findMouse = [](DeviceLink& link) { return FindMouse(link); };

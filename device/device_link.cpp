@@ -1,6 +1,7 @@
 #include "device/device_link.h"
 
 #include "device/find_mouse.h"
+#include "platform/log.h"
 
 namespace velmora {
 
@@ -34,7 +35,9 @@ void DeviceLink::Send(Command command, uint8_t argument1, uint8_t argument2) {
   const auto report = CommandReport::Compose(command, argument1, argument2, target->featureReportLength());
   // The mouse sends no answer and a failed send is not retried: the next
   // apply or button function sends the state again.
-  (void)target->SendFeature(report.bytes);
+  const bool sent = target->SendFeature(report.bytes);
+  if (LogEnabled(LogCategory::Device, LogLevel::Debug))
+    LogDebug(LogCategory::Device, (sent ? "sent " : "send failed: ") + HexBytes(report.bytes));
 }
 
 MouseDevice* DeviceLink::WaitForDevice(const std::atomic<bool>& stop) {

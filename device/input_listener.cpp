@@ -19,6 +19,8 @@ constexpr std::size_t kSignalReportBytes = 2;
 ReportEffect HandleInputReport(std::span<const uint8_t> report, int32_t macroMode, RuntimeFlags& flags) {
   const uint8_t reportId = report.size() > 0 ? report[0] : 0;
   const uint8_t signal = report.size() > 1 ? report[1] : 0;
+  if (LogEnabled(LogCategory::Device, LogLevel::Debug))
+    LogDebug(LogCategory::Device, "input " + HexBytes(report));
 
   if (!flags.driverRunning.load()) {
     // The first-click hand-over: the press before this release did nothing.
@@ -34,7 +36,7 @@ ReportEffect HandleInputReport(std::span<const uint8_t> report, int32_t macroMod
   // pass for a release and stop a macro.
   if (reportId != kReportIdSignal) {
     if (LogEnabled(LogCategory::Device, LogLevel::Debug)) {
-      LogDebug(LogCategory::Device, "ignored input report " + HexBytes(report));
+      LogDebug(LogCategory::Device, "not a button report: ignored");
     }
     return ReportEffect::kNone;
   }

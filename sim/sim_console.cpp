@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/log.h"
+
 namespace velmora {
 namespace {
 
@@ -61,15 +63,8 @@ SimCommandParse ParseSimCommand(std::string_view line) {
 }
 
 std::string FormatReportLine(std::span<const uint8_t> report) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string line;
-  line.reserve(report.size() * 3);
-  for (uint8_t byte : report) {
-    if (!line.empty()) line += ' ';
-    line += kHex[byte >> 4];
-    line += kHex[byte & 0x0F];
-  }
-  return line;
+  // The driver's debug log shows the reports it sends in this same form.
+  return HexBytes(report);
 }
 
 // Lives as long as the reading thread or the reader, whichever is longer: a

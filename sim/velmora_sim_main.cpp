@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/driver_main.h"
+#include "app/qt_log_sink.h"
 #include "app/window_system.h"
 #include "config/mouse_config.h"
 #include "sim/sim_companion_window.h"
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
   using namespace velmora;
   velmora::ChooseWindowSystem();
   QApplication app(argc, argv);
+  // The driver's log goes to standard error, as the product's does;
+  // standard output stays the reports alone.
+  InstallQtLogSink();
 
   // The reports go to standard output as they come; keeping them all as well
   // would grow for as long as the program runs.

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/log.h"
+
 namespace velmora::skin {
 namespace {
 
@@ -42,7 +44,11 @@ QRegion RegionOf(const QRect& rect) {
 QImage LoadSkinImage(const std::filesystem::path& file) {
   QImageReader reader(QString::fromStdString(file.string()));
   reader.setDecideFormatFromContent(true);
-  return reader.read();
+  QImage image = reader.read();
+  if (image.isNull())
+    LogWarning(LogCategory::Ui,
+               "cannot read skin image " + file.string() + ": " + reader.errorString().toStdString());
+  return image;
 }
 
 QRegion MaskRegion(const QImage& mask) {

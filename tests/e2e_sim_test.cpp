@@ -106,6 +106,58 @@ TEST(VelmoraSim, PowerEventAppliesTheConfigurationAgain) {
   ExpectOnlyReportLines(sim.lines());
 }
 
+// The lines of text that follow "velmora.<category>: <prefix>" in the log.
+std::vector<std::string> LogLines(const QString& errors, const QString& category, const QString& prefix) {
+  std::vector<std::string> found;
+  const QString start = QStringLiteral("velmora.") + category + QStringLiteral(": ") + prefix;
+  for (const QString& line : errors.split(QLatin1Char('\n'))) {
+    if (line.startsWith(start)) found.push_back(line.mid(start.size()).toStdString());
+  }
+  return found;
+}
+
+TEST(VelmoraSim, DebugLoggingShowsEveryReportSentAsStandardOutputPrintsIt) {
+  QProcessEnvironment env;
+  env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.*.debug=true"));
+  SimRun sim(env);
+  ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
+  ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  sim.Send("release 6");
+  sim.Send("press 6");
+  ASSERT_TRUE(sim.NextLine().has_value()) << sim.errors().toStdString();
+  sim.Send("release 6");
+  sim.Send("close");
+  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
+  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+  ExpectOnlyReportLines(sim.lines());
+
+  const QString errors = sim.errors();
+  EXPECT_EQ(LogLines(errors, QStringLiteral("device"), QStringLiteral("sent ")), sim.lines())
+      << errors.toStdString();
+  EXPECT_FALSE(LogLines(errors, QStringLiteral("device"), QStringLiteral("input 06 F")).empty())
+      << errors.toStdString();
+  EXPECT_FALSE(LogLines(errors, QStringLiteral("actions"), QStringLiteral("button 6: ")).empty())
+      << errors.toStdString();
+  EXPECT_EQ(LogLines(errors, QStringLiteral("config"), QStringLiteral("applied slot ")).size(), 1u)
+      << errors.toStdString();
+}
+
+TEST(VelmoraSim, WithoutDebugRulesOnlyTheInfoLinesAreLogged) {
+  SimRun sim;
+  ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
+  ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  sim.Send("close");
+  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
+  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+  const QString errors = sim.errors();
+  EXPECT_EQ(LogLines(errors, QStringLiteral("ui"), QStringLiteral("Velmora ")).size(), 1u)
+      << errors.toStdString();
+  EXPECT_EQ(LogLines(errors, QStringLiteral("config"), QStringLiteral("applied slot ")).size(), 1u)
+      << errors.toStdString();
+  EXPECT_TRUE(LogLines(errors, QStringLiteral("device"), QStringLiteral("sent ")).empty())
+      << errors.toStdString();
+}
+
 TEST(VelmoraSim, EndOfInputChangesNothing) {
   SimRun sim;
   ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();

@@ -1,5 +1,4 @@
 #include "platform/linux/hidapi_device.h"
-#include "platform/mouse_search.h"
 
 #include <hidapi.h>
 
@@ -13,6 +12,7 @@
 #include "device/command_report.h"
 #include "device/report_descriptor.h"
 #include "platform/log.h"
+#include "platform/mouse_search.h"
 
 namespace velmora {
 namespace {
@@ -224,6 +224,11 @@ FindMouseResult FindMouse(DeviceLink& link) {
   const std::size_t featureLength =
       chosen.writeInterface ? interfaces[*chosen.writeInterface]->featureReportLength : 0;
   const std::string readerPath = chosen.readInterface ? interfaces[*chosen.readInterface]->path : "";
+  const std::string writerPath = chosen.writeInterface ? interfaces[*chosen.writeInterface]->path : "";
+  if (allOpened) {
+    LogInfo(LogCategory::Device, "mouse " + Hex4(kMouseVendorId) + ":" + Hex4(kMouseProductId) +
+                                     " found: reading " + readerPath + ", writing " + writerPath);
+  }
   link.Attach(std::make_unique<HidapiDevice>(reader, writer, readerPath, chosen.devicePath, inputLength,
                                              featureLength),
               chosen.devicePath);

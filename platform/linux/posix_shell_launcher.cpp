@@ -254,14 +254,22 @@ void PosixShellLauncher::StartTerminal() {
 
 void PosixShellLauncher::Launch(const std::vector<ShellCommand>& chain) {
   const std::optional<ResolvedCommand> command = ResolveCommand(chain, environment_.path);
-  if (!command) return;
+  if (!command) {
+    std::string tried;
+    for (const ShellCommand& candidate : chain) {
+      if (!candidate.argv.empty()) tried += (tried.empty() ? "" : ", ") + candidate.argv.front();
+    }
+    LogWarning(LogCategory::Platform, "no program to start: none of " + tried + " is installed");
+    return;
+  }
   if (spawn_) {
     spawn_(command->program, command->argv);
     return;
   }
-  // A program that does not start is not the user's concern: the action
-  // simply does nothing, as a failed start does on Windows.
-  (void)SpawnDetached(command->program, command->argv);
+  // The action simply does nothing, as a failed start does on Windows; the
+  // log says why.
+  if (SpawnDetached(command->program, command->argv) < 0)
+    LogWarning(LogCategory::Platform, "cannot start " + command->program);
 }
 
 }  // namespace velmora
