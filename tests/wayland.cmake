@@ -25,7 +25,7 @@ if(NOT VELMORA_CORE_ONLY)
   set_tests_properties(uinput_kernel_test PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
 
-velmora_add_test(input_binding_choice_test LABEL unit SOURCES input_binding_choice_test.cpp LIBS velmora_platform)
+velmora_add_test(input_binding_choice_test LABEL unit SOURCES input_binding_choice_test.cpp LIBS velmora_platform velmora_platform_linux_headers)
 if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(window_key_capture_test LABEL gui
     SOURCES window_key_capture_test.cpp qt_test_main.cpp LIBS velmora_window)
@@ -45,5 +45,5 @@ endif()
 
 if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(gsettings_pointer_speed_test LABEL unit
-    SOURCES gsettings_pointer_speed_test.cpp LIBS velmora_platform PkgConfig::VELMORA_GIO)
+    SOURCES gsettings_pointer_speed_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_GIO)
 endif()

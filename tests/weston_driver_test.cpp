@@ -96,7 +96,7 @@ class WestonDriverTest : public ::testing::Test {
     fs::copy_file(testing::SourcePath("skins/defMacro.dat"), dir / "Macro.dat");
     options.appFolder = dir.path();
     options.instanceName = QStringLiteral("velmora-weston-test-%1").arg(QCoreApplication::applicationPid());
-    options.powerBus = QDBusConnection(QStringLiteral("no-bus"));
+    options.powerBusAddress = "";
     options.findMouse = [](DeviceLink& link) {
       link.Attach(std::make_unique<SimulatedMouse>(), "/dev/hidraw5");
       return FindMouseResult{MouseSearch::kFound, "/dev/hidraw5", {}};

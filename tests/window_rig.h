@@ -13,7 +13,6 @@
 
 #include "app/app_context.h"
 #include "app/velmora_dlg.h"
-#include "platform/linux/durable_file_replacer.h"
 #include "sim/simulated_mouse.h"
 #include "tests/recording_platform.h"
 #include "tests/test_support.h"
@@ -45,7 +44,7 @@ struct WindowRig {
     context = std::make_unique<AppContext>(
         dir.path(),
         PlatformBindings{std::move(in), std::make_unique<RecordingShellLauncher>(), std::move(speed),
-                         std::make_unique<DurableFileReplacer>(dir / "state")},
+                         testing::ScratchFiles(dir / "state")},
         [this, kind](DeviceLink& link) {
           if (kind == MouseKind::kAbsent) return FindMouseResult{MouseSearch::kNotFound, {}, {}};
           auto device = std::make_unique<SimulatedMouse>();
