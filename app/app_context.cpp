@@ -2,14 +2,14 @@
 
 namespace velmora {
 
-AppContext::AppContext(std::filesystem::path folder, PlatformBindings bindings,
-                       std::function<FindMouseResult(DeviceLink&)> find)
-    : DriverCore({.configFile = folder / "config.ini",
-                  .macroFile = folder / "Macro.dat",
-                  .defaultMacroFile = folder / "skins" / skin::files::kDefaultMacros,
+AppContext::AppContext(AppPaths where, PlatformBindings bindings, std::function<FindMouseResult(DeviceLink&)> find)
+    : DriverCore({.configFile = where.configFile,
+                  .macroFile = where.macroFile,
+                  .defaultMacroFile = where.factoryMacros,
+                  .factoryConfigFile = where.factoryConfig,
                   .findMouse = std::move(find),
                   .platform = std::move(bindings)}),
-      appFolder(std::move(folder)),
-      skinsFolder(appFolder / "skins") {}
+      paths(std::move(where)),
+      skinsFolder(paths.skinsFolder) {}
 
 }  // namespace velmora

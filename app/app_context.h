@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/app_paths.h"
 #include "core/driver_core.h"
 #include "skin/pointer_interaction.h"
 #include "skin/skin_layout.h"
@@ -16,12 +17,14 @@
 namespace velmora {
 
 struct AppContext : DriverCore {
-  // appFolder: the application folder (executable, config.ini, Macro.dat,
-  // skins/).
-  AppContext(std::filesystem::path appFolder, PlatformBindings bindings,
-             std::function<FindMouseResult(DeviceLink&)> findMouse);
+  AppContext(AppPaths paths, PlatformBindings bindings, std::function<FindMouseResult(DeviceLink&)> findMouse);
+  // Everything in appFolder (a build folder, a test's folder).
+  AppContext(const std::filesystem::path& appFolder, PlatformBindings bindings,
+             std::function<FindMouseResult(DeviceLink&)> findMouse)
+      : AppContext(PortableAppPaths(appFolder), std::move(bindings), std::move(findMouse)) {}
 
-  const std::filesystem::path appFolder;
+  // Where the files are (app_paths.h).
+  const AppPaths paths;
   const std::filesystem::path skinsFolder;
 
   // Filled by start-up on the window thread and read-only afterwards.

@@ -253,7 +253,7 @@ QString CVelmoraDlg::ChooseFile(FileDialog kind) {
   const bool settings = kind == FileDialog::kImportSettings || kind == FileDialog::kExportSettings;
   const bool save = kind == FileDialog::kExportSettings || kind == FileDialog::kExportMacros;
   QFileDialog dialog(this);
-  dialog.setDirectory(QString::fromStdString(ctx_.appFolder.string()));
+  dialog.setDirectory(QString::fromStdString(ctx_.paths.dialogFolder.string()));
   dialog.setNameFilter(settings ? QStringLiteral("All Files(*.ini) (*.ini)")
                                 : QStringLiteral("All Files(*.dat) (*.dat)"));
   dialog.setOption(QFileDialog::ReadOnly, false);

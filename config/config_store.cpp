@@ -293,9 +293,19 @@ SaveResult ConfigStore::RestoreDefaults() {
   {
     std::lock_guard lock(fileMutex_);
     ini::Document doc = ini::Document::Load(configFile_);
+    std::error_code ec;
+    const bool separateFactory = !factoryFile_.empty() && factoryFile_ != configFile_;
+    const bool factoryThere = separateFactory && std::filesystem::exists(factoryFile_, ec);
+    if (separateFactory && !factoryThere) {
+      LogWarning(LogCategory::Config, "no factory file " + factoryFile_.string() +
+                                          "; the factory slots come from " + configFile_.string());
+    }
+    const ini::Document factoryDoc =
+        factoryThere ? ini::Document::Load(factoryFile_) : ini::Document::Parse({});
+    const ini::Document& factory = factoryThere ? factoryDoc : doc;
     WriteSlotRecord(doc, SlotSection(1), defaults);
     for (int32_t slot = kUserSlots; slot >= 2; --slot) {
-      WriteSlotRecord(doc, SlotSection(slot), FactorySlot(doc, slot));
+      WriteSlotRecord(doc, SlotSection(slot), FactorySlot(factory, slot));
     }
     saved = Logged(doc.Save(configFile_, files_));
   }

@@ -101,6 +101,11 @@ class ConfigStore {
 
   const std::filesystem::path& configFile() const { return configFile_; }
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+  // Where restore defaults reads the factory slots CfgReset2..5: config.ini
+  // itself unless set (an installed driver names the installation's file,
+  // whose slots an upgrade may have changed). When that file is missing the
+  // slots come from config.ini.
+  void SetFactoryFile(std::filesystem::path file) { factoryFile_ = std::move(file); }
 
   // Init/CurConfig of config.ini, at most 4 characters, as a number; 1 (and
   // a log line) when it is missing, not a number or outside 1..5.
@@ -158,6 +163,7 @@ class ConfigStore {
   static SaveResult Logged(SaveResult result);
 
   std::filesystem::path configFile_;
+  std::filesystem::path factoryFile_;
   ConfigModel& shared_;
   FileReplacer& files_;
   Hooks hooks_;

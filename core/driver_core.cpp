@@ -34,6 +34,7 @@ DriverCore::DriverCore(Description d)
           link, flags,
           [this] { return config.Read([](const ConfigState& s) { return s.config.macroMode; }); }, relay),
       executor({flags, config, macros, link, configStore, applier, *platform.input, *platform.shell, relay}) {
+  if (!d.factoryConfigFile.empty()) configStore.SetFactoryFile(d.factoryConfigFile);
   configStore.SetHooks({[this] { macroStore.ResetMacros(); }, [this] { applier.Apply(); }});
 }
 

@@ -55,6 +55,9 @@ class DriverCore {
     std::filesystem::path configFile;
     std::filesystem::path macroFile;
     std::filesystem::path defaultMacroFile;
+    // Where restore defaults reads the factory slots; config.ini itself when
+    // empty.
+    std::filesystem::path factoryConfigFile;
     // Searches the mouse and attaches it to the link (start-up's search step).
     std::function<FindMouseResult(DeviceLink&)> findMouse;
     // Every binding must be set (a null binding where there is nothing).
