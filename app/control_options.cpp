@@ -35,6 +35,8 @@ constexpr OptionSpec kOptions[] = {
     {"--status", "", "print the slot, DPI level and steps, LED mode and connection",
      CommandLine::Mode::kControl, ControlAction::kStatus},
     {"--json", "", "the same as one JSON object", CommandLine::Mode::kRunDriver, ControlAction::kStatus},
+    {"--hidden", "", "start into the tray, no window; without the mouse, end quietly",
+     CommandLine::Mode::kRunDriver, ControlAction::kStatus},
     {"--help", "", "print this help and exit", CommandLine::Mode::kHelp, ControlAction::kStatus},
     {"--version", "", "print the version and exit", CommandLine::Mode::kVersion, ControlAction::kStatus},
 };
@@ -111,7 +113,14 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
           line.file = *value;
         }
         break;
-      case CommandLine::Mode::kRunDriver: line.json = true; break;  // --json, which only qualifies --status
+      case CommandLine::Mode::kRunDriver:
+        // --hidden, or --json, which only qualifies --status.
+        if (option->name == "--hidden") {
+          line.hidden = true;
+        } else {
+          line.json = true;
+        }
+        break;
       case CommandLine::Mode::kUsageError: break;
     }
   }
@@ -127,6 +136,8 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
   if (!usageError.empty()) return UsageError(std::move(usageError));
   if (line.json && (control == nullptr || control->action != ControlAction::kStatus))
     return UsageError("--json goes with --status");
+  if (line.hidden && control != nullptr)
+    return UsageError("--hidden starts the driver; it goes with no other option");
   if (control != nullptr) {
     line.mode = CommandLine::Mode::kControl;
     line.action = control->action;
@@ -143,7 +154,7 @@ std::string HelpText() {
       "Options that control the running driver:\n";
   constexpr std::size_t kColumn = 20;
   for (const OptionSpec& option : kOptions) {
-    if (option.name == "--help") text += "\nOther options:\n";
+    if (option.name == "--hidden") text += "\nOther options:\n";
     std::string left = "  " + std::string(option.name);
     if (!option.argument.empty()) left += " " + std::string(option.argument);
     if (option.name == "--json") left = "  --status --json";

@@ -41,6 +41,10 @@ struct CommandLine {
   std::string file;
   // --status --json.
   bool json = false;
+  // --hidden (starting the driver only): into the tray without showing the
+  // window; without the mouse, end quietly; a driver running already is left
+  // as it is.
+  bool hidden = false;
   std::string error;
 };
 

@@ -16,18 +16,26 @@
 namespace velmora {
 
 int RunDriver(const DriverOptions& options) {
-  LogInfo(LogCategory::Ui, "Velmora " VELMORA_VERSION " starting: application folder " +
-                               options.appFolder.string() + ", configuration " +
-                               (options.appFolder / "config.ini").string());
+  LogInfo(LogCategory::Ui, "Velmora " VELMORA_VERSION " starting: application folder " + options.appFolder.string());
   std::unique_ptr<SingleInstance> instance = CreateSingleInstance(options.instanceName.toStdString());
   CVelmoraDlg* shownWindow = nullptr;
-  // A second start has asked the first one for its window; it ends silently.
-  if (!instance->Acquire([&shownWindow] {
-        if (shownWindow != nullptr) shownWindow->RestoreFromOtherInstance();
-      }))
+  // A second start has asked the first one for its window (a hidden one, as
+  // the session and every plug of the mouse start it, asks nothing); it ends
+  // silently.
+  const auto showRequested = [&shownWindow] {
+    if (shownWindow != nullptr) shownWindow->RestoreFromOtherInstance();
+  };
+  if (!instance->Acquire(showRequested, !options.hidden)) {
+    if (options.hidden) LogInfo(LogCategory::Ui, "the driver runs already; this hidden start ends");
     return 0;
+  }
 
-  auto context = std::make_unique<AppContext>(options.appFolder, CreatePlatformBindings(), options.findMouse);
+  // The user's files are made once the lock is ours, so that two first
+  // starts never copy over each other.
+  AppPaths paths = LocateAppFiles(options.appFolder);
+  PrepareUserFiles(paths);
+  LogInfo(LogCategory::Ui, "configuration " + paths.configFile.string() + ", macros " + paths.macroFile.string());
+  auto context = std::make_unique<AppContext>(std::move(paths), CreatePlatformBindings(), options.findMouse);
   {
     CVelmoraDlg window(*context);
     shownWindow = &window;
@@ -50,13 +58,23 @@ int RunDriver(const DriverOptions& options) {
     const std::unique_ptr<PowerMonitor> power =
         CreatePowerMonitor(options.powerBusAddress, [&window](bool) { window.OnPowerEvent(); });
 
-    if (window.Start()) {
+    if (window.Start(options.hidden ? CVelmoraDlg::StartMode::kHidden : CVelmoraDlg::StartMode::kShown)) {
       // Once the configuration is applied: a script that finds the driver on
       // the bus finds it ready.
       DriverBusService service(*context, window);
       service.Register(QDBusConnection::sessionBus());
-      window.show();
-      NotifyInputProblem(window, context->platform.input->reach());
+      if (options.hidden) {
+        window.StartInTray();
+        // No window to stand beside: the tray says it, once (and the log).
+        const std::string problem = InputProblemMessage(context->platform.input->reach());
+        if (!problem.empty() && window.trayIcon()) {
+          window.trayIcon()->showMessage(QString::fromUtf8(kInputProblemTitle),
+                                         QString::fromStdString(problem), QSystemTrayIcon::Warning);
+        }
+      } else {
+        window.show();
+        NotifyInputProblem(window, context->platform.input->reach());
+      }
       if (options.started) options.started(window);
       if (!window.ended()) loop.exec();
     }

@@ -26,8 +26,13 @@ class DriverControl {
 };
 
 struct DriverOptions {
-  // The application folder: executable, config.ini, Macro.dat, skins/.
+  // The executable's folder; where the files are is worked out from it
+  // (app_paths.h): beside it in a build folder, else the user's XDG folders.
   std::filesystem::path appFolder;
+  // Start into the tray without showing the window; without the mouse, end
+  // quietly (no message). A second start that is hidden leaves a running
+  // driver's window as it is.
+  bool hidden = false;
   // The single-instance name: one running driver per user and name.
   QString instanceName = QStringLiteral("CVelmoraApp");
   // Searches the mouse and attaches it to the link (start-up's search step).

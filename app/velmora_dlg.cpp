@@ -16,6 +16,7 @@
 #include "actions/action_executor.h"
 #include "app/menu_resources.h"
 #include "config/file_messages.h"
+#include "app/program_icon.h"
 #include "platform/log.h"
 #include "skin/skin_images.h"
 
@@ -26,30 +27,6 @@ constexpr auto kSearchToApplyPause = std::chrono::milliseconds(5);
 
 QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The program's icon: the skin has none, so it is drawn here once, a teal
-// badge with the model's initial.
-QIcon ProgramIcon() {
-  QIcon icon;
-  for (const int size : {16, 32, 48}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0, 120, 153));
-    painter.setPen(QPen(QColor(0, 200, 255), size / 16.0));
-    painter.drawEllipse(QRectF(0.5, 0.5, size - 1.0, size - 1.0));
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(size * 5 / 8);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("Z"));
-    painter.end();
-    icon.addPixmap(pixmap);
-  }
-  return icon;
 }
 
 QRect ControlRect(const skin::CornerRect& r) {
@@ -112,7 +89,7 @@ void CVelmoraDlg::SetBlinkPeriod(std::chrono::milliseconds halfPeriod) {
   blinkPeriod_ = halfPeriod;
 }
 
-bool CVelmoraDlg::Start() {
+bool CVelmoraDlg::Start(StartMode mode) {
   skin::RegisterSkinFonts();
   // The workers start before any file is read; they wait for the device
   // (listener) or for a press (executor) and read nothing before that.
@@ -180,6 +157,13 @@ bool CVelmoraDlg::Start() {
   CreateTray();
 
   const FindMouseResult found = ctx_.FindMouse();
+  if (found.status == MouseSearch::kNotFound && mode == StartMode::kHidden) {
+    // Nobody asked to see the window: plugging the mouse in starts the
+    // driver again.
+    LogInfo(LogCategory::Ui, "no mouse connected; the hidden start ends");
+    CloseSequence();
+    return false;
+  }
   if (found.status != MouseSearch::kFound) {
     ShowMessage(found.status == MouseSearch::kNoAccess ? NoAccessMessage() : InsertMouseMessage());
     CloseSequence();
@@ -253,7 +237,7 @@ QString CVelmoraDlg::ChooseFile(FileDialog kind) {
   const bool settings = kind == FileDialog::kImportSettings || kind == FileDialog::kExportSettings;
   const bool save = kind == FileDialog::kExportSettings || kind == FileDialog::kExportMacros;
   QFileDialog dialog(this);
-  dialog.setDirectory(QString::fromStdString(ctx_.paths.dialogFolder.string()));
+  dialog.setDirectory(QFile::decodeName(ctx_.paths.dialogFolder.c_str()));
   dialog.setNameFilter(settings ? QStringLiteral("All Files(*.ini) (*.ini)")
                                 : QStringLiteral("All Files(*.dat) (*.dat)"));
   dialog.setOption(QFileDialog::ReadOnly, false);
@@ -493,6 +477,10 @@ void CVelmoraDlg::HideToTray() {
   }
   // No notification area to come back from: the taskbar keeps the window.
   showMinimized();
+}
+
+void CVelmoraDlg::StartInTray() {
+  if (tray_) tray_->show();
 }
 
 void CVelmoraDlg::ShowFromTray(bool iconFirst) {

@@ -77,10 +77,19 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   using ViewDecorator = std::function<void(skin::PageView& view)>;
   void SetViewDecorator(ViewDecorator decorate) { decorateView_ = std::move(decorate); }
 
+  // kHidden: a start into the tray (the session's, a plug's), which ends
+  // without a message when the mouse is not there.
+  enum class StartMode { kShown, kHidden };
+
   // The start-up sequence, before the window is shown. False when it ended
   // in the close sequence (missing skin file, missing mouse): the window is
   // then never shown and finished() has been emitted.
-  bool Start();
+  bool Start(StartMode mode = StartMode::kShown);
+
+  // After a hidden start: the tray icon instead of the window. Where no
+  // notification area is there yet (the session's panel still starting), the
+  // icon appears when one comes; a second plain start shows the window.
+  void StartInTray();
 
   // The close sequence: six Alt releases, tray icon removed, the close
   // report, pointer speed back to 10 (when it can be read), window gone.

@@ -2,6 +2,7 @@
 // the client of the driver already running.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,21 @@
 #include "app/window_system.h"
 #include "app/qt_log_sink.h"
 #include "platform/mouse_search.h"
+#include "platform/log.h"
+
+namespace {
+
+// Whether a window system can be reached at all: an X11 or Wayland display,
+// or a platform named for Qt.
+bool DisplayConfigured() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace velmora;
@@ -44,12 +60,19 @@ int main(int argc, char** argv) {
     }
     case CommandLine::Mode::kRunDriver: break;
   }
+  if (command.hidden && !DisplayConfigured()) {
+    // The user unit started by a plug before the desktop is up: the
+    // session's autostart starts the driver once it is.
+    LogInfo(LogCategory::Ui, "no display yet; the hidden start ends");
+    return kExitDone;
+  }
 
   ChooseWindowSystem();
   QApplication app(argc, argv);
   InstallQtLogSink();
   DriverOptions options;
-  options.appFolder = QCoreApplication::applicationDirPath().toStdString();
+  options.appFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  options.hidden = command.hidden;
   options.findMouse = [](DeviceLink& link) { return FindMouse(link); };
   return RunDriver(options);
 }

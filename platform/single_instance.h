@@ -14,8 +14,9 @@ class SingleInstance {
   // True for the first instance, which then keeps the lock and calls
   // onShowRequest (on the window's thread) each time a later start asks for
   // the window, until it is destroyed. False for a later one, after it has
-  // asked the first instance (or found no answer, which changes nothing).
-  virtual bool Acquire(std::function<void()> onShowRequest) = 0;
+  // asked the first instance to show its window when askToShow (or found no
+  // answer, which changes nothing).
+  virtual bool Acquire(std::function<void()> onShowRequest, bool askToShow) = 0;
 };
 
 }  // namespace velmora

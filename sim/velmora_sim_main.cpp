@@ -13,12 +13,15 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/control_options.h"
 #include "app/driver_main.h"
 #include "app/qt_log_sink.h"
 #include "app/window_system.h"
@@ -32,6 +35,15 @@ namespace velmora {
 namespace {
 
 constexpr char kSimDevicePath[] = "sim:velmora-sim";
+constexpr char kSimHelp[] =
+    "Usage: velmora-sim [--hidden]\n"
+    "The Velmora driver on a simulated ZarvokRT-537 mouse. Every feature report\n"
+    "the mouse receives is printed on standard output; standard input takes\n"
+    "press N, release N (N = 1..6), unplug and close.\n"
+    "\n"
+    "  --hidden   start into the tray, no window; a running one is left as it is\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n";
 constexpr char kPowerBusVariable[] = "VELMORA_SIM_POWER_BUS";
 // The mouse's report lengths; a feature length of 8 gives the familiar
 // "07 10 01 01 00 00 00 00".
@@ -65,6 +77,22 @@ class FirstPaintMarker : public QObject {
 
 int main(int argc, char** argv) {
   using namespace velmora;
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  const CommandLine line = ParseCommandLine(args);
+  // Help, version and usage errors need no display. The control options
+  // belong to velmora, the client of a running driver.
+  switch (line.mode) {
+    case CommandLine::Mode::kHelp: std::fputs(kSimHelp, stdout); return 0;
+    case CommandLine::Mode::kVersion: std::puts("velmora-sim " VELMORA_VERSION); return 0;
+    case CommandLine::Mode::kUsageError:
+      PrintError(line.error + " (velmora-sim --help lists the options)");
+      return 2;
+    case CommandLine::Mode::kControl:
+      PrintError("the control options are velmora's, which controls a running driver");
+      return 2;
+    case CommandLine::Mode::kRunDriver: break;
+  }
+
   velmora::ChooseWindowSystem();
   QApplication app(argc, argv);
   // The driver's log goes to standard error, as the product's does;
@@ -86,6 +114,7 @@ int main(int argc, char** argv) {
 
   DriverOptions options;
   options.appFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  options.hidden = line.hidden;
   // Its own single-instance name: a simulator run never meets a user's
   // driver for the real mouse.
   options.instanceName = QStringLiteral("CVelmoraApp-sim");
@@ -102,7 +131,8 @@ int main(int argc, char** argv) {
 
     companion = std::make_unique<SimCompanionWindow>(*mouse);
     if (driverWindow != nullptr) companion->PlaceBeside(*driverWindow);
-    companion->show();
+    // A hidden start shows no window at all, the companion's neither.
+    if (!line.hidden) companion->show();
     relay.SetWindow(companion.get());
     relay.Refresh();
 

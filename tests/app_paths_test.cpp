@@ -1,12 +1,11 @@
 // Where the driver keeps its files: beside the program in a build folder,
-// in the user's XDG folders when installed; and the command line.
+// in the user's XDG folders when installed.
 #include "app/app_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "app/command_line.h"
 #include "tests/test_support.h"
 
 namespace velmora {
@@ -122,21 +121,6 @@ TEST_F(AppPathsTest, FirstStartCopiesTheFactoryFilesAndNeverReplacesTheUsers) {
   PrepareUserFiles(ResolveAppPaths(dir / "usr/bin", false, Xdg(), {}));
   EXPECT_TRUE(fs::is_directory(dir / "config/velmora"));
   EXPECT_FALSE(fs::exists(paths.configFile));
-}
-
-TEST(CommandLineTest, OursAreReadAndTheRestIsLeftOrUnknown) {
-  const char* argv[] = {"velmora", "--hidden", "-platform", "offscreen"};
-  const CommandLine line = ParseCommandLine(4, argv);
-  EXPECT_TRUE(line.hidden);
-  EXPECT_FALSE(line.help);
-  EXPECT_FALSE(line.version);
-  EXPECT_EQ(UnknownArguments(4, argv), (std::vector<std::string>{"-platform", "offscreen"}));
-  const char* after[] = {"velmora", "--hidden"};
-  EXPECT_TRUE(UnknownArguments(2, after).empty());
-
-  const char* help[] = {"velmora", "-h"};
-  EXPECT_TRUE(ParseCommandLine(2, help).help);
-  EXPECT_FALSE(AnswerInformationRequest(line, {"velmora", "x"}, stdout).has_value());
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ TEST(ControlOptions, UsageErrorsSayWhatIsWrong) {
       {{"--slot", "2", "--apply"}, "--slot and --apply cannot be combined"},
       {{"--json"}, "--json goes with --status"},
       {{"--apply", "--json"}, "--json goes with --status"},
+      {{"--hidden", "--apply"}, "--hidden starts the driver; it goes with no other option"},
   };
   for (const auto& [args, error] : cases) {
     SCOPED_TRACE(args.front());
@@ -75,12 +76,16 @@ TEST(ControlOptions, HelpAndVersionWinAndNothingStartsTheDriver) {
   EXPECT_EQ(Parse({"--slot", "x", "--help"}).mode, Mode::kHelp);
   EXPECT_EQ(Parse({"--bogus", "--version"}).mode, Mode::kVersion);
   EXPECT_EQ(Parse({"--status", "--help", "--version"}).mode, Mode::kHelp);
+  const CommandLine hidden = Parse({"-platform", "xcb", "--hidden"});
+  EXPECT_EQ(hidden.mode, Mode::kRunDriver);
+  EXPECT_TRUE(hidden.hidden);
+  EXPECT_FALSE(Parse({}).hidden);
 
   // Every option is in the help, with its argument.
   const std::string help = HelpText();
   for (const char* option :
        {"--slot N", "--next-slot", "--apply", "--export FILE", "--import FILE", "--factory-reset", "--show",
-        "--quit", "--status", "--status --json", "--help", "--version", "Exit status"})
+        "--quit", "--status", "--status --json", "--hidden", "--help", "--version", "Exit status"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -123,5 +123,58 @@ TEST_F(DriverTest, SigtermDuringAStartUpMessageEndsTheRun) {
   EXPECT_FALSE(started);
 }
 
+// Test names stay short: they name the single-instance socket, whose path
+// has a length limit.
+// A hidden start shows only the tray icon; a second hidden start leaves it
+// hidden, a plain one shows the window.
+TEST_F(DriverTest, HiddenStartStaysInTheTray) {
+  options.hidden = true;
+  bool hiddenAfterSecond = false;
+  bool shownAfterPlain = false;
+  options.started = [&](DriverControl& control) {
+    auto& window = dynamic_cast<CVelmoraDlg&>(control);
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_NE(window.trayIcon(), nullptr);
+    EXPECT_TRUE(window.trayIcon()->isVisible());
+
+    DriverOptions second = options;
+    second.started = [](DriverControl&) { ADD_FAILURE() << "the second instance started a window"; };
+    EXPECT_EQ(RunDriver(second), 0);
+    // Any request would have arrived by now: the events of the local socket
+    // are handled while the first run waits here.
+    QTest::qWait(300);
+    hiddenAfterSecond = !window.isVisible();
+
+    // A plain start, from the application menu, still brings it up.
+    second.hidden = false;
+    EXPECT_EQ(RunDriver(second), 0);
+    shownAfterPlain = QTest::qWaitFor([&] { return window.isVisible(); });
+    control.RequestClose();
+  };
+  EXPECT_EQ(RunDriver(options), 0);
+  EXPECT_TRUE(hiddenAfterSecond);
+  EXPECT_TRUE(shownAfterPlain);
+}
+
+TEST_F(DriverTest, HiddenWithoutMouseIsQuiet) {
+  options.hidden = true;
+  options.findMouse = [](DeviceLink&) { return FindMouseResult{MouseSearch::kNotFound, {}, {}}; };
+  bool started = false;
+  options.started = [&](DriverControl&) { started = true; };
+  // A message box would hold the run: one that shows is closed and counted.
+  QTimer closer;
+  int messages = 0;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      ++messages;
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  closer.start(20);
+  EXPECT_EQ(RunDriver(options), 0);
+  EXPECT_FALSE(started);
+  EXPECT_EQ(messages, 0);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -4,6 +4,8 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include "platform/log.h"
+
 namespace velmora {
 namespace {
 
@@ -32,8 +34,9 @@ LocalSocketSingleInstance::LocalSocketSingleInstance(const QString& name, const 
 
 LocalSocketSingleInstance::~LocalSocketSingleInstance() = default;
 
-bool LocalSocketSingleInstance::Acquire(std::function<void()> onShowRequest) {
+bool LocalSocketSingleInstance::Acquire(std::function<void()> onShowRequest, bool askToShow) {
   if (!lock_->tryLock(0)) {
+    if (!askToShow) return false;
     QLocalSocket socket;
     socket.connectToServer(serverName_);
     if (socket.waitForConnected(kConnectTimeoutMs)) {
@@ -49,7 +52,12 @@ bool LocalSocketSingleInstance::Acquire(std::function<void()> onShowRequest) {
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   connect(server_.get(), &QLocalServer::newConnection, this, &LocalSocketSingleInstance::OnConnection);
-  server_->listen(serverName_);
+  // Without the socket a later start cannot bring this window back; the
+  // lock still keeps this the only driver.
+  if (!server_->listen(serverName_)) {
+    LogWarning(LogCategory::Ui, "cannot listen for later starts on " + serverName_.toStdString() + ": " +
+                                    server_->errorString().toStdString());
+  }
   return true;
 }
 

@@ -23,7 +23,7 @@ class LocalSocketSingleInstance : public QObject, public SingleInstance {
   LocalSocketSingleInstance(const QString& name, const QString& folder, QObject* parent = nullptr);
   ~LocalSocketSingleInstance() override;
 
-  bool Acquire(std::function<void()> onShowRequest = {}) override;
+  bool Acquire(std::function<void()> onShowRequest = {}, bool askToShow = true) override;
 
  signals:
   // The first instance: a later start asked for the window (as the callback).
