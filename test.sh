@@ -3,14 +3,19 @@
 # test, then builds the unit tests again with AddressSanitizer and UBSan, and
 # the core (no Qt: Qt itself is not built for it) with ThreadSanitizer, and
 # runs them, and last runs each fuzz target for a short smoke (./fuzz.sh 30);
-# any failure, sanitizer report or fuzzer finding fails the script.
-# VELMORA_SKIP_INSTALL=1 skips the package step on a machine already set up.
+# any failure, sanitizer report or fuzzer finding fails the script. In
+# between it builds the Debian package (package.sh), inspects it (dpkg-deb,
+# lintian), installs it with apt and checks the installed driver.
+# VELMORA_SKIP_INSTALL=1 skips the package steps that change the machine
+# (apt-get install of the build's packages and of the driver's own package)
+# on a machine already set up.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev libglib2.0-dev gsettings-desktop-schemas qt6-wayland weston xvfb xauth x11-utils dbus-daemon libglib2.0-bin trayer
-  fonts-arphic-uming fonts-wqy-zenhei clang libclang-rt-14-dev)
+  fonts-arphic-uming fonts-wqy-zenhei clang libclang-rt-14-dev
+  dpkg-dev file desktop-file-utils appstream lintian)
 
 # The kernel tests boot Debian's own kernel in QEMU (tools/run-in-kernel.sh);
 # none of the packages' recommendations (firmware, SeaBIOS images, ...) is
@@ -30,6 +35,20 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The package: built from the build above, inspected, installed as a user
+# would (apt resolves its dependencies), and the installed driver checked.
+VELMORA_SKIP_INSTALL=1 ./package.sh build
+deb=$(ls velmora_*_amd64.deb)
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+# Errors fail the run; the warnings and notes are printed for the record.
+lintian --allow-root --fail-on error --display-info "$deb"
+if [ "${VELMORA_SKIP_INSTALL:-0}" != 1 ]; then
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "./$deb"
+  velmora --version
+  tools/with-xvfb tests/install/check_install.sh --system
+fi
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
