@@ -23,5 +23,6 @@ cmake --build "$build" -j "$(nproc)" --target velmora velmora-sim velmora_instal
 rm -f "$build"/velmora_*.deb
 (cd "$build" && cpack -G DEB)
 deb=$(cd "$build" && ls velmora_*_amd64.deb)
+rm -f velmora_*_amd64.deb
 cp "$build/$deb" .
 echo "package.sh: built $deb; install it with: sudo apt install ./$deb" >&2
