@@ -15,6 +15,6 @@ _velmora() {
       ;;
   esac
   COMPREPLY=($(compgen -W '--slot --next-slot --apply --export --import --factory-reset
-    --show --quit --status --json --help --version' -- "$cur"))
+    --show --quit --status --json --hidden --help --version' -- "$cur"))
 }
 complete -F _velmora velmora
