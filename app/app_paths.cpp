@@ -9,7 +9,6 @@
 #include <iterator>
 #include <system_error>
 
-#include "config/ini_file.h"
 #include "platform/log.h"
 #include "skin/skin_layout.h"
 
@@ -46,7 +45,7 @@ fs::path FirstHolding(const std::vector<fs::path>& folders, const fs::path& name
   return folders.empty() ? name : folders.front() / name;
 }
 
-bool CopyIfMissing(const fs::path& from, const fs::path& to) {
+bool CopyIfMissing(const fs::path& from, const fs::path& to, FileReplacer& files) {
   if (Exists(to)) return true;
   std::ifstream in(from, std::ios::binary);
   if (!in) {
@@ -54,8 +53,12 @@ bool CopyIfMissing(const fs::path& from, const fs::path& to) {
     return false;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !ini::ReplaceFileAtomically(to, bytes)) {
-    LogWarning(LogCategory::Config, "cannot copy " + from.string() + " to " + to.string());
+  if (in.bad()) {
+    LogWarning(LogCategory::Config, "cannot read " + from.string() + " to make " + to.string() + " from");
+    return false;
+  }
+  if (const SaveResult saved = files.Replace(to, bytes); !saved) {
+    LogWarning(LogCategory::Config, "cannot copy " + from.string() + ": " + saved.error());
     return false;
   }
   LogInfo(LogCategory::Config, "made " + to.string() + " from " + from.string());
@@ -132,7 +135,7 @@ AppPaths ResolveAppPaths(const fs::path& exeFolder, bool writable, const XdgFold
   return paths;
 }
 
-void PrepareUserFiles(const AppPaths& paths) {
+void PrepareUserFiles(const AppPaths& paths, FileReplacer& files) {
   if (paths.portable) return;
   std::error_code ec;
   fs::create_directories(paths.configFile.parent_path(), ec);
@@ -141,8 +144,8 @@ void PrepareUserFiles(const AppPaths& paths) {
                "cannot make the folder " + paths.configFile.parent_path().string() + ": " + ec.message());
     return;
   }
-  CopyIfMissing(paths.factoryConfig, paths.configFile);
-  CopyIfMissing(paths.factoryMacros, paths.macroFile);
+  CopyIfMissing(paths.factoryConfig, paths.configFile, files);
+  CopyIfMissing(paths.factoryMacros, paths.macroFile, files);
 }
 
 AppPaths LocateAppFiles(const fs::path& exeFolder) {

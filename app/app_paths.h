@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replacer.h"
+
 namespace velmora {
 
 // The XDG base folders that matter here, already defaulted as the base
@@ -57,7 +59,7 @@ AppPaths ResolveAppPaths(const std::filesystem::path& exeFolder, bool writable, 
 // already has them. A user's file is never replaced. Failures are logged;
 // the driver then runs as it would without the file. Does nothing for a
 // portable run.
-void PrepareUserFiles(const AppPaths& paths);
+void PrepareUserFiles(const AppPaths& paths, FileReplacer& files);
 
 // ResolveAppPaths for this process: the folder's access for this user, the
 // process environment and the documents folder the desktop names.

@@ -32,10 +32,11 @@ int RunDriver(const DriverOptions& options) {
 
   // The user's files are made once the lock is ours, so that two first
   // starts never copy over each other.
+  PlatformBindings bindings = CreatePlatformBindings();
   AppPaths paths = LocateAppFiles(options.appFolder);
-  PrepareUserFiles(paths);
+  PrepareUserFiles(paths, *bindings.files);
   LogInfo(LogCategory::Ui, "configuration " + paths.configFile.string() + ", macros " + paths.macroFile.string());
-  auto context = std::make_unique<AppContext>(std::move(paths), CreatePlatformBindings(), options.findMouse);
+  auto context = std::make_unique<AppContext>(std::move(paths), std::move(bindings), options.findMouse);
   {
     CVelmoraDlg window(*context);
     shownWindow = &window;

@@ -41,6 +41,7 @@ struct Driver {
         core({.configFile = dir / "config.ini",
               .macroFile = dir / "Macro.dat",
               .defaultMacroFile = dir / "defMacro.dat",
+              .factoryConfigFile = {},
               .findMouse = {},
               .platform = {std::move(sink), std::make_unique<NoShell>(),
                            std::make_unique<NoPointerSpeed>(),

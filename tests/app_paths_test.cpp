@@ -105,20 +105,20 @@ TEST_F(AppPathsTest, AnInstalledProgramUsesTheUsersFoldersAndTheFactoryFiles) {
 TEST_F(AppPathsTest, FirstStartCopiesTheFactoryFilesAndNeverReplacesTheUsers) {
   Install(dir / "usr");
   const AppPaths paths = ResolveAppPaths(dir / "usr/bin", false, Xdg(), {});
-  PrepareUserFiles(paths);
+  PrepareUserFiles(paths, testing::TestFiles());
   EXPECT_EQ(ReadFile(paths.configFile), "[CfgReset2]\r\nK1=1\r\n");
   EXPECT_EQ(ReadFile(paths.macroFile), "[Macros]\r\nmacroNum=0\r\n");
 
   WriteFile(paths.configFile, "mine");
   fs::remove(paths.macroFile);
-  PrepareUserFiles(paths);
+  PrepareUserFiles(paths, testing::TestFiles());
   EXPECT_EQ(ReadFile(paths.configFile), "mine");
   EXPECT_EQ(ReadFile(paths.macroFile), "[Macros]\r\nmacroNum=0\r\n");
 
   // Without factory files nothing is made, and nothing fails.
   fs::remove_all(dir / "usr/share");
   fs::remove_all(dir / "config");
-  PrepareUserFiles(ResolveAppPaths(dir / "usr/bin", false, Xdg(), {}));
+  PrepareUserFiles(ResolveAppPaths(dir / "usr/bin", false, Xdg(), {}), testing::TestFiles());
   EXPECT_TRUE(fs::is_directory(dir / "config/velmora"));
   EXPECT_FALSE(fs::exists(paths.configFile));
 }

@@ -300,14 +300,15 @@ TEST_F(ConfigStoreTest, AFailedSaveIsLoggedWithTheFileAndTheReason) {
 TEST_F(ConfigStoreTest, RestoreDefaultsReadsTheFactorySlotsFromTheFactoryFileWhenThereIsOne) {
   // The user's copy of the factory slots is stale (an upgrade changed them);
   // the installation's file holds.
-  WriteFile(store.configFile(), "[CfgReset3]\r\nK1=3\r\n[Config3]\r\nK1=9\r\n");
-  WriteFile(dir / "factory.ini", "[CfgReset3]\r\nK1=17\r\nDPI_SPEED=10\r\n");
+  // (Button 2 keeps the left click in both.)
+  WriteFile(store.configFile(), "[CfgReset3]\r\nK1=3\r\nK2=1\r\n[Config3]\r\nK1=9\r\n");
+  WriteFile(dir / "factory.ini", "[CfgReset3]\r\nK1=17\r\nK2=1\r\nDPI_SPEED=10\r\n");
   store.SetFactoryFile(dir / "factory.ini");
   shared.Update([](ConfigState& state) { state.currentSlot = 3; });
   store.RestoreDefaults();
   EXPECT_EQ(State().config.buttonCodes[0], 17);
   EXPECT_EQ(State().config.pointerSpeed, 10);
-  EXPECT_EQ(ReadFile(dir / "factory.ini"), "[CfgReset3]\r\nK1=17\r\nDPI_SPEED=10\r\n");  // only read
+  EXPECT_EQ(ReadFile(dir / "factory.ini"), "[CfgReset3]\r\nK1=17\r\nK2=1\r\nDPI_SPEED=10\r\n");  // only read
 
   // Without the factory file the user's copy serves.
   store.SetFactoryFile(dir / "gone.ini");

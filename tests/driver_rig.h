@@ -28,6 +28,7 @@ struct DriverRig {
         core({.configFile = dir / "config.ini",
               .macroFile = dir / "Macro.dat",
               .defaultMacroFile = dir / "defMacro.dat",
+              .factoryConfigFile = {},
               .findMouse = {},
               .platform = {std::move(bindings.input), std::move(bindings.shell),
                            std::move(bindings.pointer), ScratchFiles(dir / "state")}}) {
