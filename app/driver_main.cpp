@@ -7,7 +7,6 @@
 #include "app/app_context.h"
 #include "app/driver_bus_service.h"
 #include "app/input_problem_notice.h"
-#include "app/skin_features.h"
 #include "app/velmora_dlg.h"
 #include "platform/log.h"
 #include "platform/platform_bindings.h"
@@ -40,7 +39,6 @@ int RunDriver(const DriverOptions& options) {
   {
     CVelmoraDlg window(*context);
     shownWindow = &window;
-    window.SetFeatures(std::make_unique<SkinFeatures>(*context, window));
     QEventLoop loop;
     QObject::connect(&window, &CVelmoraDlg::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
 

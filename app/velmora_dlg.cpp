@@ -29,24 +29,6 @@ QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QRect ControlRect(const skin::CornerRect& r) {
-  return skin::ToQRect(r);
-}
-
-// The look every advanced-page control gets: the font of the skin, white on
-// black.
-void StyleControl(QWidget* control, int id) {
-  control->setObjectName(QStringLiteral("control%1").arg(id));
-  control->setFont(skin::SkinFont());
-  control->setAutoFillBackground(true);
-  QPalette palette = control->palette();
-  for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button})
-    palette.setColor(role, Qt::black);
-  for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-    palette.setColor(role, Qt::white);
-  control->setPalette(palette);
-}
-
 }  // namespace
 
 QString InsertMouseMessage() {
@@ -62,12 +44,15 @@ QString NoAccessMessage() {
              "然后重新插入鼠标。");
 }
 
-CVelmoraDlg::CVelmoraDlg(AppContext& context, std::unique_ptr<LaterFeatures> features, QWidget* parent)
+CVelmoraDlg::CVelmoraDlg(AppContext& context, KeyCaptureFactory makeCapture, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       ctx_(context),
-      features_(features ? std::move(features) : std::make_unique<LaterFeatures>()),
       controller_(context.layout, context.pointer, *this),
-      icon_(ProgramIcon()) {
+      overlay_([this] { return Markers(); }),
+      icon_(ProgramIcon()),
+      mainPage_(context, *this),
+      colorPage_(context, *this),
+      advancedPage_(context, *this, std::move(makeCapture)) {
   // Every paint covers the whole window from the composed page: nothing is
   // erased in between, so nothing flickers.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -79,10 +64,6 @@ CVelmoraDlg::CVelmoraDlg(AppContext& context, std::unique_ptr<LaterFeatures> fea
 CVelmoraDlg::~CVelmoraDlg() {
   ctx_.relay.SetTarget(nullptr);
   blinker_.reset();
-}
-
-void CVelmoraDlg::SetFeatures(std::unique_ptr<LaterFeatures> features) {
-  features_ = features ? std::move(features) : std::make_unique<LaterFeatures>();
 }
 
 void CVelmoraDlg::SetBlinkPeriod(std::chrono::milliseconds halfPeriod) {
@@ -280,29 +261,36 @@ skin::PageView CVelmoraDlg::CurrentView() const {
           QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
     }
   });
-  if (decorateView_) decorateView_(view);
+  advancedPage_.AddLineCounters(view);
   return view;
 }
 
-const skin::PageOverlay& CVelmoraDlg::PageOverlay() const {
-  const skin::PageOverlay* overlay = features_->Overlay();
-  return overlay ? *overlay : baseOverlay_;
+skin::MarkerState CVelmoraDlg::Markers() const {
+  skin::MarkerState state;
+  state.config = ctx_.config.Snapshot();
+  ctx_.macros.Read([&](const MacroTable& table) {
+    const int selected = table.selectedMacro;
+    if (selected >= 0 && selected < static_cast<int>(kMacroTableSize)) {
+      state.repeatMode = table.records[static_cast<std::size_t>(selected)].repeatMode;
+    }
+  });
+  state.preview = colorPage_.previewLook();
+  return state;
 }
 
 QImage CVelmoraDlg::Compose() const {
   const skin::PageView view = CurrentView();
-  return skin::PaintPage(ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page), PageOverlay());
+  return skin::PaintPage(ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page), overlay_);
 }
 
 void CVelmoraDlg::paintEvent(QPaintEvent* event) {
-  features_->BeforePaint();
+  mainPage_.BeforePaint();
   const skin::PageView view = CurrentView();
   const QRegion area = event->region();
   if (backBuffer_.size() != size()) backBuffer_ = QImage(size(), QImage::Format_RGB32);
   {
     QPainter buffer(&backBuffer_);
-    skin::PaintPage(buffer, area, ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page),
-                    PageOverlay());
+    skin::PaintPage(buffer, area, ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page), overlay_);
   }
   QPainter painter(this);
   for (const QRect& r : area) painter.drawImage(r.topLeft(), backBuffer_, r);
@@ -311,7 +299,7 @@ void CVelmoraDlg::paintEvent(QPaintEvent* event) {
   if (shown_) {
     // What changed since the last paint outside the area asked for (a phase
     // of the prompt whose own request is still queued) is painted next.
-    const QRegion missed = skin::ChangedArea(ctx_.layout, *shown_, view, PageOverlay()) - area;
+    const QRegion missed = skin::ChangedArea(ctx_.layout, *shown_, view, overlay_) - area;
     if (!missed.isEmpty()) update(missed);
   } else {
     LogDebug(LogCategory::Ui, "first paint");
@@ -363,8 +351,7 @@ void CVelmoraDlg::InvalidateRepaintRegion() {
 }
 
 void CVelmoraDlg::InvalidateChanges() {
-  QRegion area =
-      shown_ ? skin::ChangedArea(ctx_.layout, *shown_, CurrentView(), PageOverlay()) : QRegion(rect());
+  QRegion area = shown_ ? skin::ChangedArea(ctx_.layout, *shown_, CurrentView(), overlay_) : QRegion(rect());
   // The advanced page's macro controls are never painted over.
   if (ctx_.pointer.currentPage.load() == skin::kPageAdvanced) area &= ctx_.repaintRegion;
   area &= rect();
@@ -528,54 +515,31 @@ void CVelmoraDlg::EnsureStatusBlinker() {
 }
 
 void CVelmoraDlg::EnsureLedPreview() {
-  features_->EnsureLedPreview();
+  colorPage_.EnsureLedPreview();
 }
 
 void CVelmoraDlg::CreateAdvancedControls() {
-  const skin::SkinLayout& l = ctx_.layout;
-  repeatCount_ = new QLineEdit(this);
-  StyleControl(repeatCount_, kControlRepeatCount);
-  repeatCount_->setAlignment(Qt::AlignCenter);
-  repeatCount_->setGeometry(ControlRect(l.repeatCountRect));
-  macroName_ = new QLineEdit(this);
-  StyleControl(macroName_, kControlMacroName);
-  macroName_->setAlignment(Qt::AlignCenter);
-  macroName_->setGeometry(ControlRect(l.macroNameRect));
-  macroList_ = new QListWidget(this);
-  StyleControl(macroList_, kControlMacroList);
-  macroList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  macroList_->setGeometry(ControlRect(l.macroListRect));
-  eventList_ = new CEditableListBox(this);
-  StyleControl(eventList_, kControlEventList);
-  eventList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  eventList_->setGeometry(ControlRect(l.eventListRect));
-  for (QWidget* control : {static_cast<QWidget*>(repeatCount_), static_cast<QWidget*>(macroName_),
-                           static_cast<QWidget*>(macroList_), static_cast<QWidget*>(eventList_)})
-    control->show();
-  emit advancedControlsCreated();
+  advancedPage_.CreateControls();
 }
 
 void CVelmoraDlg::DestroyAdvancedControls() {
-  delete repeatCount_;
-  delete macroName_;
-  delete macroList_;
-  delete eventList_;
+  advancedPage_.DestroyControls();
 }
 
 void CVelmoraDlg::OpenFunctionMenu(int mouseButton) {
-  features_->OpenFunctionMenu(mouseButton);
+  mainPage_.OpenFunctionMenu(mouseButton);
 }
 void CVelmoraDlg::CloseFunctionMenu() {
-  features_->CloseFunctionMenu();
+  mainPage_.CloseFunctionMenu();
 }
 void CVelmoraDlg::ToggleLevelEnable(int level) {
-  features_->ToggleLevelEnable(level);
+  mainPage_.ToggleLevelEnable(level);
 }
 void CVelmoraDlg::SelectLevel(int level) {
-  features_->SelectLevel(level);
+  mainPage_.SelectLevel(level);
 }
 void CVelmoraDlg::SetLevelStep(int level, int step) {
-  features_->SetLevelStep(level, step);
+  mainPage_.SetLevelStep(level, step);
 }
 
 void CVelmoraDlg::ImportMacros() {
@@ -593,22 +557,22 @@ void CVelmoraDlg::ExportMacros() {
 }
 
 void CVelmoraDlg::AddMacro() {
-  features_->AddMacro();
+  advancedPage_.AddMacro();
 }
 void CVelmoraDlg::DeleteMacro() {
-  features_->DeleteMacro();
+  advancedPage_.DeleteMacro();
 }
 void CVelmoraDlg::ToggleRecording() {
-  features_->ToggleRecording();
+  advancedPage_.ToggleRecording();
 }
 void CVelmoraDlg::SaveRepeatCount() {
-  features_->SaveRepeatCount();
+  advancedPage_.SaveRepeatCount();
 }
 void CVelmoraDlg::ToggleRepeatMode() {
-  features_->ToggleRepeatMode();
+  advancedPage_.ToggleRepeatMode();
 }
 void CVelmoraDlg::FillMacroList() {
-  features_->FillMacroList();
+  advancedPage_.FillMacroList();
 }
 
 void CVelmoraDlg::Invalidate() {
@@ -668,6 +632,7 @@ void CVelmoraDlg::EndWindow() {
   // the program) until someone clicks it.
   if (openMessage_) openMessage_->reject();
   hide();
+  advancedPage_.StopCapture();
   emit finished();
 }
 

@@ -14,12 +14,15 @@
 #include <memory>
 #include <optional>
 
+#include "app/advanced_page.h"
 #include "app/app_context.h"
+#include "app/color_page.h"
 #include "app/driver_main.h"
 #include "app/editable_list_box.h"
-#include "app/later_features.h"
+#include "app/main_page.h"
 #include "app/orv_menu.h"
 #include "device/window_notifier.h"
+#include "skin/page_overlays.h"
 #include "skin/page_painter.h"
 #include "skin/pointer_interaction.h"
 #include "skin/skin_image_cache.h"
@@ -36,12 +39,6 @@ inline constexpr int kCloseAltReleases = 6;
 inline constexpr uint8_t kVirtualKeyAlt = 0x12;
 // The pointer speed the close sequence leaves, the system's default.
 inline constexpr int kDefaultPointerSpeed = 10;
-
-// Child control ids of the advanced page, as their objectName "control<id>".
-inline constexpr int kControlMacroName = 10000;
-inline constexpr int kControlMacroList = 10001;
-inline constexpr int kControlEventList = 10002;
-inline constexpr int kControlRepeatCount = 10004;
 
 // The message when no mouse was found.
 QString InsertMouseMessage();
@@ -61,21 +58,16 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // Asks for a file; an empty result is a cancel.
   using FileChooser = std::function<QString(FileDialog kind)>;
 
-  // features: the page operations the skin, menus and macro editor add (nullptr: none).
-  explicit CVelmoraDlg(AppContext& context, std::unique_ptr<LaterFeatures> features = nullptr,
+  // makeCapture: where the advanced page's recorder takes the keyboard from
+  // (tests pass their own, or one that makes none).
+  explicit CVelmoraDlg(AppContext& context, KeyCaptureFactory makeCapture = MakeDesktopKeyCapture,
                        QWidget* parent = nullptr);
   ~CVelmoraDlg() override;
 
-  // Replaces the page operations (they usually need the window
-  // itself, so they are made after it). Before Start.
-  void SetFeatures(std::unique_ptr<LaterFeatures> features);
   void SetMessageSink(MessageSink sink) { message_ = std::move(sink); }
   void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
   // The blinker's half-period (500 ms in the product; tests shorten it).
   void SetBlinkPeriod(std::chrono::milliseconds halfPeriod);
-  // Adds to what the next paint shows (the macro editor's line counters).
-  using ViewDecorator = std::function<void(skin::PageView& view)>;
-  void SetViewDecorator(ViewDecorator decorate) { decorateView_ = std::move(decorate); }
 
   // kHidden: a start into the tray (the session's, a plug's), which ends
   // without a message when the mouse is not there.
@@ -131,11 +123,14 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   QSystemTrayIcon* trayIcon() const { return tray_; }
   COrvMenu& trayMenu() { return trayMenu_; }
   skin::PointerController& pointer() { return controller_; }
+  // The three pages' own controllers.
+  MainPage& mainPage() { return mainPage_; }
+  AdvancedPage& advancedPage() { return advancedPage_; }
   // The advanced page's controls while that page is shown, else nullptr.
-  QLineEdit* repeatCountEdit() const { return repeatCount_; }
-  QLineEdit* macroNameEdit() const { return macroName_; }
-  QListWidget* macroListBox() const { return macroList_; }
-  CEditableListBox* eventListBox() const { return eventList_; }
+  QLineEdit* repeatCountEdit() const { return advancedPage_.controls().repeatCountEdit(); }
+  QLineEdit* macroNameEdit() const { return advancedPage_.controls().macroNameEdit(); }
+  QListWidget* macroListBox() const { return advancedPage_.controls().macroListBox(); }
+  CEditableListBox* eventListBox() const { return advancedPage_.controls().eventListBox(); }
   // The event list's context menu (menu 154; its pop-up is sub-menu 0).
   COrvMenu& eventMenu() { return eventMenu_; }
   // The modal message box with OK (or the tests' sink).
@@ -150,8 +145,6 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
  signals:
   // The window has gone (close sequence or removal): the run ends.
   void finished();
-  // The advanced page's controls have just been made and shown.
-  void advancedControlsCreated();
   // A repaint was asked for: what the window shows (slot, level, LED, the
   // whole configuration) may have changed, on this thread or on a worker's.
   void viewChanged();
@@ -200,7 +193,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void ToggleRepeatMode() override;
   void FillMacroList() override;
 
-  const skin::PageOverlay& PageOverlay() const;
+  skin::MarkerState Markers() const;
   void ShowRestored();
   QString ChooseFile(FileDialog kind);
   void StartBlinkerThread();
@@ -210,22 +203,17 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void EndWindow();
 
   AppContext& ctx_;
-  std::unique_ptr<LaterFeatures> features_;
   skin::PointerController controller_;
-  const skin::PageOverlay baseOverlay_;
+  // The hovered button and the pages' state markers, painted over each page.
+  const skin::MarkerOverlay overlay_;
   std::unique_ptr<skin::StatusBlinker> blinker_;
   std::chrono::milliseconds blinkPeriod_ = skin::StatusBlinker::kHalfPeriod;
   COrvMenu eventMenu_;
   COrvMenu trayMenu_;
   QSystemTrayIcon* tray_ = nullptr;
   QIcon icon_;
-  QPointer<QLineEdit> repeatCount_;
-  QPointer<QLineEdit> macroName_;
-  QPointer<QListWidget> macroList_;
-  QPointer<CEditableListBox> eventList_;
   MessageSink message_;
   FileChooser chooseFile_;
-  ViewDecorator decorateView_;
   // The page as last painted (kept between paints so that a paint redraws
   // only the area that changed) and the view it shows there.
   QImage backBuffer_;
@@ -243,6 +231,10 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // by hand from the press point.
   bool handDrag_ = false;
   QPoint handDragOffset_;
+  // Made last and gone first: each page reaches into the window.
+  MainPage mainPage_;
+  ColorPage colorPage_;
+  AdvancedPage advancedPage_;
 };
 
 }  // namespace velmora

@@ -113,7 +113,7 @@ class CSubMenuDlg : public QDialog {
   bool pressed_ = false;
 };
 
-// The main window's side: LaterFeatures' OpenFunctionMenu, CloseFunctionMenu
+// The main window's side: the main page's OpenFunctionMenu, CloseFunctionMenu
 // and BeforePaint call these.
 class FunctionMenus {
  public:

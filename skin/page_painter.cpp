@@ -246,8 +246,8 @@ QRegion PageOverlay::ChangedArea(const SkinLayout& layout, const PageView& befor
   return area;
 }
 
-// The place for the slider, the light preview and the advanced page's
-// markers: their issue overrides this.
+// A plain page: the hovered button only (MarkerOverlay adds the state
+// markers).
 void PageOverlay::DrawStateMarkers(QPainter&, const SkinLayout&, const PageView&, const PageImages&) const {}
 
 QFont SkinFont() {

@@ -117,8 +117,7 @@ class PageOverlay {
 
  protected:
   // The state markers of view.page over the hovered button. The base draws
-  // none: the resolution slider, the light preview and the advanced page's
-  // markers come with their own issue and override this.
+  // none; MarkerOverlay (page_overlays.h) draws the window's.
   virtual void DrawStateMarkers(QPainter& painter, const SkinLayout& layout, const PageView& view,
                                 const PageImages& images) const;
 };

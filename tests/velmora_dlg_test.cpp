@@ -19,6 +19,7 @@
 #include "app/velmora_dlg.h"
 #include "config/ini_file.h"
 #include "sim/simulated_mouse.h"
+#include "skin/function_menu.h"
 #include "skin/skin_images.h"
 #include "tests/recording_platform.h"
 #include "tests/test_support.h"
@@ -229,7 +230,10 @@ TEST_F(WindowTest, HoverAndBlinkRepaintOnlyWhatChangedAndTheScreenShowsTheWholeP
         (region - skin::ToQRect(Main(1)).adjusted(-200, -8, 200, 8) - skin::ToQRect(Main(74))).isEmpty());
   }
   window->removeEventFilter(&log);
+  // The driver resumes as the listener resumes it: the flag, then a repaint
+  // request (the blinker may already have made its last one).
   context->flags.driverRunning.store(true);
+  window->Invalidate();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !context->flags.statusBlinkerRunning.load(); }, 5000));
   QTest::qWait(50);
   EXPECT_EQ(screen(), window->Compose());
@@ -429,33 +433,20 @@ TEST_F(WindowTest, TheSystemsCloseRequestRunsTheCloseSequence) {
   EXPECT_TRUE(mouse->state().closed);
 }
 
-TEST_F(WindowTest, LaterFeaturesPaintTheirOverlayAndGetTheirCalls) {
-  class Marker : public skin::PageOverlay {
-   protected:
-    void DrawStateMarkers(QPainter& painter, const skin::SkinLayout& layout, const skin::PageView&,
-                          const skin::PageImages&) const override {
-      painter.fillRect(skin::ToQRect(layout.mainButtons[32]), Qt::green);
-    }
-  };
-  class Features : public LaterFeatures {
-   public:
-    explicit Features(std::vector<int>& menus) : menus_(menus) {}
-    const skin::PageOverlay* Overlay() const override { return &marker_; }
-    void OpenFunctionMenu(int button) override { menus_.push_back(button); }
-
-   private:
-    Marker marker_;
-    std::vector<int>& menus_;
-  };
-  std::vector<int> menus;
-  Make();
-  window->SetFeatures(std::make_unique<Features>(menus));
-  ASSERT_TRUE(window->Start());
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  EXPECT_EQ(Shown().pixel(Main(32).x + 3, Main(32).y + 3), qRgb(0, 255, 0));
+// The window paints the pages' state markers over each page and hands a
+// press on a function field to the main page.
+TEST_F(WindowTest, ThePagesPaintTheirMarkersAndAFunctionFieldOpensItsMenu) {
+  Run();
+  MoveTo({2, window->height() - 2});
+  // Level 1's slider knob at its step's stop (step 1: stop 46).
+  ASSERT_EQ(context->config.Snapshot().config.dpiSteps[0], 1);
+  const QImage shown = Shown();
+  const QImage normal = SkinImage("main_normal.jpg");
+  EXPECT_GT(Count(Main(46), [&](int x, int y) { return shown.pixel(x, y) != normal.pixel(x, y); }), 20);
   Click(Main(19));
-  EXPECT_EQ(menus, std::vector<int>{3});
+  const skin::CMenuDlg* menu = window->mainPage().menus().menu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->target() - skin::kFirstFunctionField + 1, 3);
 }
 
 }  // namespace

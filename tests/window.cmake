@@ -13,7 +13,7 @@ velmora_add_test(status_blinker_test LABEL unit SOURCES status_blinker_test.cpp 
 if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(velmora_dlg_test LABEL gui SOURCES velmora_dlg_test.cpp qt_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
-  velmora_add_test(skin_features_test LABEL gui SOURCES skin_features_test.cpp qt_test_main.cpp
+  velmora_add_test(main_page_test LABEL gui SOURCES main_page_test.cpp qt_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
 endif()
 
@@ -24,7 +24,7 @@ if(NOT VELMORA_CORE_ONLY)
   pkg_check_modules(VELMORA_XSHAPE REQUIRED IMPORTED_TARGET x11 xext)
   velmora_add_test(velmora_dlg_x11_test LABEL x11 SOURCES velmora_dlg_x11_test.cpp qt_x11_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_XSHAPE)
-  velmora_add_test(macro_features_x11_test LABEL x11 SOURCES macro_features_x11_test.cpp qt_x11_test_main.cpp
+  velmora_add_test(advanced_page_x11_test LABEL x11 SOURCES advanced_page_x11_test.cpp qt_x11_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_X11)
 endif()
 if(NOT VELMORA_CORE_ONLY)
@@ -32,8 +32,8 @@ if(NOT VELMORA_CORE_ONLY)
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
 endif()
 
-# The macro editor and recording plugged into the window.
+# The advanced page: the macro editor and recording in the window.
 if(NOT VELMORA_CORE_ONLY)
-  velmora_add_test(macro_features_test LABEL gui SOURCES macro_features_test.cpp qt_test_main.cpp
+  velmora_add_test(advanced_page_test LABEL gui SOURCES advanced_page_test.cpp qt_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
 endif()

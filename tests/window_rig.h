@@ -34,8 +34,10 @@ struct WindowRig {
   }
 
   // Makes the context and the window, the mouse as asked; messages are
-  // recorded instead of shown.
-  void Make(MouseKind kind = MouseKind::kPresent) {
+  // recorded instead of shown. Recording takes no keyboard unless a test
+  // passes the capture to take it from.
+  void Make(
+      MouseKind kind = MouseKind::kPresent, KeyCaptureFactory makeCapture = [] { return nullptr; }) {
     auto in = std::make_unique<RecordingInputSink>();
     auto speed = std::make_unique<FakePointerSpeed>();
     input = in.get();
@@ -54,7 +56,7 @@ struct WindowRig {
                                  "/dev/hidraw3",
                                  {}};
         });
-    window = std::make_unique<CVelmoraDlg>(*context);
+    window = std::make_unique<CVelmoraDlg>(*context, std::move(makeCapture));
     window->SetMessageSink([this](const QString& text) {
       messages.push_back(text);
       if (onMessage) onMessage();

@@ -1,4 +1,4 @@
-#include "app/macro_features.h"
+#include "app/advanced_page.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,6 +14,7 @@
 #include "app/window_key_capture.h"
 #include "platform/log.h"
 #include "platform/platform_bindings.h"
+#include "skin/skin_images.h"
 
 namespace velmora {
 namespace {
@@ -22,96 +23,138 @@ QString Text(const std::string& utf8) {
   return QString::fromStdString(utf8);
 }
 
+// The look every advanced-page control gets: the font of the skin, white on
+// black.
+void StyleControl(QWidget* control, int id) {
+  control->setObjectName(QStringLiteral("control%1").arg(id));
+  control->setFont(skin::SkinFont());
+  control->setAutoFillBackground(true);
+  QPalette palette = control->palette();
+  for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button})
+    palette.setColor(role, Qt::black);
+  for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+    palette.setColor(role, Qt::white);
+  control->setPalette(palette);
+}
+
 }  // namespace
 
+void WindowMacroControls::Create(const skin::SkinLayout& l) {
+  repeatCount_ = new QLineEdit(&window_);
+  StyleControl(repeatCount_, kControlRepeatCount);
+  repeatCount_->setAlignment(Qt::AlignCenter);
+  repeatCount_->setGeometry(skin::ToQRect(l.repeatCountRect));
+  macroName_ = new QLineEdit(&window_);
+  StyleControl(macroName_, kControlMacroName);
+  macroName_->setAlignment(Qt::AlignCenter);
+  macroName_->setGeometry(skin::ToQRect(l.macroNameRect));
+  macroList_ = new QListWidget(&window_);
+  StyleControl(macroList_, kControlMacroList);
+  macroList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  macroList_->setGeometry(skin::ToQRect(l.macroListRect));
+  eventList_ = new CEditableListBox(&window_);
+  StyleControl(eventList_, kControlEventList);
+  eventList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  eventList_->setGeometry(skin::ToQRect(l.eventListRect));
+  for (QWidget* control : {static_cast<QWidget*>(repeatCount_), static_cast<QWidget*>(macroName_),
+                           static_cast<QWidget*>(macroList_), static_cast<QWidget*>(eventList_)})
+    control->show();
+}
+
+void WindowMacroControls::Destroy() {
+  delete repeatCount_;
+  delete macroName_;
+  delete macroList_;
+  delete eventList_;
+}
+
 std::string WindowMacroControls::NameText() const {
-  const QLineEdit* box = window_.macroNameEdit();
+  const QLineEdit* box = macroName_;
   return box ? box->text().toStdString() : std::string();
 }
 void WindowMacroControls::SetNameText(const std::string& text) {
-  if (QLineEdit* box = window_.macroNameEdit()) box->setText(Text(text));
+  if (QLineEdit* box = macroName_) box->setText(Text(text));
 }
 std::string WindowMacroControls::RepeatCountText() const {
-  const QLineEdit* box = window_.repeatCountEdit();
+  const QLineEdit* box = repeatCount_;
   return box ? box->text().toStdString() : std::string();
 }
 void WindowMacroControls::SetRepeatCountText(const std::string& text) {
-  if (QLineEdit* box = window_.repeatCountEdit()) box->setText(Text(text));
+  if (QLineEdit* box = repeatCount_) box->setText(Text(text));
 }
 void WindowMacroControls::SetRepeatCountEnabled(bool enabled) {
-  if (QLineEdit* box = window_.repeatCountEdit()) box->setEnabled(enabled);
+  if (QLineEdit* box = repeatCount_) box->setEnabled(enabled);
 }
 
 int WindowMacroControls::MacroLineCount() const {
-  const QListWidget* list = window_.macroListBox();
+  const QListWidget* list = macroList_;
   return list ? list->count() : 0;
 }
 std::string WindowMacroControls::MacroLineText(int line) const {
-  const QListWidget* list = window_.macroListBox();
+  const QListWidget* list = macroList_;
   const QListWidgetItem* item = list ? list->item(line) : nullptr;
   return item ? item->text().toStdString() : std::string();
 }
 void WindowMacroControls::ClearMacroLines() {
-  if (QListWidget* list = window_.macroListBox()) {
+  if (QListWidget* list = macroList_) {
     const QSignalBlocker quiet(list);
     list->clear();
   }
 }
 void WindowMacroControls::AppendMacroLine(const std::string& text) {
-  if (QListWidget* list = window_.macroListBox()) {
+  if (QListWidget* list = macroList_) {
     const QSignalBlocker quiet(list);
     list->addItem(Text(text));
   }
 }
 void WindowMacroControls::DeleteMacroLine(int line) {
-  if (QListWidget* list = window_.macroListBox()) {
+  if (QListWidget* list = macroList_) {
     const QSignalBlocker quiet(list);
     delete list->takeItem(line);
   }
 }
 int WindowMacroControls::MacroSelection() const {
-  const QListWidget* list = window_.macroListBox();
+  const QListWidget* list = macroList_;
   return list ? list->currentRow() : -1;
 }
 void WindowMacroControls::SelectMacroLine(int line) {
-  if (QListWidget* list = window_.macroListBox()) {
+  if (QListWidget* list = macroList_) {
     // The editor's own selection is not a user's choice to report back.
     const QSignalBlocker quiet(list);
     list->setCurrentRow(line >= 0 && line < list->count() ? line : -1);
   }
 }
 void WindowMacroControls::FocusMacroList() {
-  if (QListWidget* list = window_.macroListBox()) list->setFocus();
+  if (QListWidget* list = macroList_) list->setFocus();
 }
 
 int WindowMacroControls::EventLineCount() const {
-  const QListWidget* list = window_.eventListBox();
+  const QListWidget* list = eventList_;
   return list ? list->count() : 0;
 }
 std::string WindowMacroControls::EventLineText(int line) const {
-  const QListWidget* list = window_.eventListBox();
+  const QListWidget* list = eventList_;
   const QListWidgetItem* item = list ? list->item(line) : nullptr;
   return item ? item->text().toStdString() : std::string();
 }
 void WindowMacroControls::ClearEventLines() {
-  if (QListWidget* list = window_.eventListBox()) list->clear();
+  if (QListWidget* list = eventList_) list->clear();
 }
 void WindowMacroControls::AppendEventLine(const std::string& text) {
-  if (QListWidget* list = window_.eventListBox()) list->addItem(Text(text));
+  if (QListWidget* list = eventList_) list->addItem(Text(text));
 }
 int WindowMacroControls::EventSelection() const {
-  const QListWidget* list = window_.eventListBox();
+  const QListWidget* list = eventList_;
   return list ? list->currentRow() : -1;
 }
 void WindowMacroControls::SelectEventLine(int line) {
-  if (QListWidget* list = window_.eventListBox())
-    list->setCurrentRow(line >= 0 && line < list->count() ? line : -1);
+  if (QListWidget* list = eventList_) list->setCurrentRow(line >= 0 && line < list->count() ? line : -1);
 }
 void WindowMacroControls::FocusEventList() {
-  if (QListWidget* list = window_.eventListBox()) list->setFocus();
+  if (QListWidget* list = eventList_) list->setFocus();
 }
 void WindowMacroControls::OpenLineEditor() {
-  if (CEditableListBox* list = window_.eventListBox()) list->SendCharacter(1);
+  if (CEditableListBox* list = eventList_) list->SendCharacter(1);
 }
 void WindowMacroControls::RedrawWindow() {
   window_.update();
@@ -128,35 +171,38 @@ std::unique_ptr<KeyCapture> MakeDesktopKeyCapture() {
   return nullptr;
 }
 
-MacroFeatures::MacroFeatures(AppContext& context, CVelmoraDlg& window, KeyCaptureFactory makeCapture)
+AdvancedPage::AdvancedPage(AppContext& context, CVelmoraDlg& window, KeyCaptureFactory makeCapture)
     : ctx_(context),
       window_(window),
       controls_(window),
       editor_(context.macros, context.macroStore, controls_),
       recorder_(context.macros, editor_, {[this] { StartCapture(); }, [this] { StopCapture(); }, {}}),
       makeCapture_(std::move(makeCapture)) {
-  QObject::connect(&window_, &CVelmoraDlg::advancedControlsCreated, this, [this] { ControlsCreated(); });
-  QObject::connect(&window_, &CVelmoraDlg::finished, this, [this] { StopCapture(); });
-  window_.SetViewDecorator([this](skin::PageView& view) {
-    view.pressLines = editor_.pressLines();
-    view.releaseLines = editor_.releaseLines();
-  });
   window_.installEventFilter(this);
 }
 
-MacroFeatures::~MacroFeatures() {
+AdvancedPage::~AdvancedPage() {
   window_.removeEventFilter(this);
-  window_.SetViewDecorator({});
   StopCapture();
 }
 
-void MacroFeatures::ToggleRecording() {
+void AdvancedPage::ToggleRecording() {
   recorder_.ToggleRecording();
   ctx_.recording = recorder_.recording();
   window_.update();
 }
 
-void MacroFeatures::ControlsCreated() {
+void AdvancedPage::AddLineCounters(skin::PageView& view) const {
+  view.pressLines = editor_.pressLines();
+  view.releaseLines = editor_.releaseLines();
+}
+
+void AdvancedPage::DestroyControls() {
+  controls_.Destroy();
+}
+
+void AdvancedPage::CreateControls() {
+  controls_.Create(ctx_.layout);
   if (!rememberedLineTaken_) {
     // Start-up fixed the line from the selected macro's events.
     editor_.SetRememberedLine(std::max(0, ctx_.rememberedLine));
@@ -170,16 +216,16 @@ void MacroFeatures::ControlsCreated() {
       if (editor_.MenuCommand(action->data().toInt())) window_.update();
     });
   }
-  if (QListWidget* list = window_.macroListBox()) {
+  if (QListWidget* list = controls_.macroListBox()) {
     QObject::connect(list, &QListWidget::currentRowChanged, this, [this] { editor_.MacroSelected(); });
   }
-  if (CEditableListBox* list = window_.eventListBox()) {
+  if (CEditableListBox* list = controls_.eventListBox()) {
     QObject::connect(list, &CEditableListBox::editEnded, this, [this] { editor_.DelayEdited(); });
     list->viewport()->installEventFilter(this);
   }
 }
 
-void MacroFeatures::StartCapture() {
+void AdvancedPage::StartCapture() {
   if (!capture_ && makeCapture_) capture_ = makeCapture_();
   if (!capture_) return;
   QPointer<CVelmoraDlg> window(&window_);
@@ -200,15 +246,15 @@ void MacroFeatures::StartCapture() {
   }
 }
 
-void MacroFeatures::StopCapture() {
+void AdvancedPage::StopCapture() {
   if (!capture_) return;
   if (capture_->running() && !capture_->systemWide()) QToolTip::hideText();
   capture_->Stop();
 }
 
-bool MacroFeatures::RightButtonReleased(QPoint globalPos) {
+bool AdvancedPage::RightButtonReleased(QPoint globalPos) {
   if (ctx_.pointer.currentPage.load() != skin::kPageAdvanced || recorder_.recording()) return false;
-  CEditableListBox* list = window_.eventListBox();
+  CEditableListBox* list = controls_.eventListBox();
   if (!list) return false;
   QWidget* area = list->viewport();
   const QRect rect(area->mapToGlobal(QPoint(0, 0)), area->size());
@@ -221,7 +267,7 @@ bool MacroFeatures::RightButtonReleased(QPoint globalPos) {
   return true;
 }
 
-bool MacroFeatures::eventFilter(QObject* watched, QEvent* event) {
+bool AdvancedPage::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonRelease: {
       auto* mouse = static_cast<QMouseEvent*>(event);

@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "app/skin_features.h"
+#include "app/advanced_page.h"
 #include "app/velmora_dlg.h"
 #include "tests/window_rig.h"
 
@@ -17,7 +17,7 @@ namespace {
 constexpr int kAddMacroButton = 2;
 constexpr int kRecordButton = 4;
 
-class MacroFeaturesX11Test : public ::testing::Test, public testing::WindowRig {
+class AdvancedPageX11Test : public ::testing::Test, public testing::WindowRig {
  protected:
   void SetUp() override { ASSERT_TRUE(typist_.ok()) << "no X display; run through ctest (with-xvfb)"; }
 
@@ -37,11 +37,8 @@ class MacroFeaturesX11Test : public ::testing::Test, public testing::WindowRig {
   testing::XClient typist_;
 };
 
-TEST_F(MacroFeaturesX11Test, RecordedKeysFromAnotherClientFillTheEventList) {
-  Make();
-  auto owned = std::make_unique<SkinFeatures>(*context, *window);
-  SkinFeatures* features = owned.get();
-  window->SetFeatures(std::move(owned));
+TEST_F(AdvancedPageX11Test, RecordedKeysFromAnotherClientFillTheEventList) {
+  Make(testing::MouseKind::kPresent, MakeDesktopKeyCapture);
   ASSERT_TRUE(window->Start());
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -51,7 +48,7 @@ TEST_F(MacroFeaturesX11Test, RecordedKeysFromAnotherClientFillTheEventList) {
   ASSERT_TRUE(EventLines().isEmpty());
 
   Click(Advanced(kRecordButton));
-  ASSERT_TRUE(features->macros().recorder().recording());
+  ASSERT_TRUE(window->advancedPage().recorder().recording());
   EXPECT_TRUE(context->recording.load());  // the button shows 停止
   EXPECT_FALSE(typist_.KeyboardFree());
 
@@ -65,7 +62,7 @@ TEST_F(MacroFeaturesX11Test, RecordedKeysFromAnotherClientFillTheEventList) {
       << EventLines().join('|').toStdString();
 
   Click(Advanced(kRecordButton));
-  EXPECT_FALSE(features->macros().recorder().recording());
+  EXPECT_FALSE(window->advancedPage().recorder().recording());
   EXPECT_FALSE(context->recording.load());
   EXPECT_TRUE(typist_.KeyboardFree());
 

@@ -1,6 +1,6 @@
-// The resolution controls, page markers and function menus as the real
-// window uses them, on the simulated mouse.
-#include "app/skin_features.h"
+// The main page's resolution controls, its markers and function menus as
+// the real window uses them, on the simulated mouse.
+#include "app/main_page.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,10 @@
 namespace velmora {
 namespace {
 
-class SkinFeaturesTest : public ::testing::Test, public testing::WindowRig {
+class MainPageTest : public ::testing::Test, public testing::WindowRig {
  protected:
   void Run() {
     Make();
-    auto owned = std::make_unique<SkinFeatures>(*context, *window);
-    features = owned.get();
-    window->SetFeatures(std::move(owned));
     ASSERT_TRUE(window->Start());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -43,11 +40,9 @@ class SkinFeaturesTest : public ::testing::Test, public testing::WindowRig {
     }
     return n;
   }
-
-  SkinFeatures* features = nullptr;
 };
 
-TEST_F(SkinFeaturesTest, ASliderStopMovesTheKnobAndApplySendsTheStep) {
+TEST_F(MainPageTest, ASliderStopMovesTheKnobAndApplySendsTheStep) {
   Run();
   ASSERT_EQ(context->config.Snapshot().config.dpiSteps[0], 1);  // the default, stop 46
   Click(Main(48));
@@ -67,7 +62,7 @@ TEST_F(SkinFeaturesTest, ASliderStopMovesTheKnobAndApplySendsTheStep) {
   EXPECT_EQ(dpi, (std::vector<uint8_t>{0x07, 0x09, 0x00, (3 + 8) << 4}));
 }
 
-TEST_F(SkinFeaturesTest, SwitchingOffTheCurrentLevelMovesToTheNextEnabledOne) {
+TEST_F(MainPageTest, SwitchingOffTheCurrentLevelMovesToTheNextEnabledOne) {
   Run();
   Click(Main(27));
   const ConfigState state = context->config.Snapshot();
@@ -75,22 +70,22 @@ TEST_F(SkinFeaturesTest, SwitchingOffTheCurrentLevelMovesToTheNextEnabledOne) {
   EXPECT_EQ(state.config.dpiLevel, 1);
 }
 
-TEST_F(SkinFeaturesTest, AFunctionFieldOpensItsMenuAndTheNextPressClosesIt) {
+TEST_F(MainPageTest, AFunctionFieldOpensItsMenuAndTheNextPressClosesIt) {
   Run();
   Click(Main(18));  // mouse button 2: the right click, no warning needed
-  ASSERT_NE(features->menus().menu(), nullptr);
+  ASSERT_NE(window->mainPage().menus().menu(), nullptr);
   // A press on the empty background closes it (and drags the window).
   MoveTo({2, window->height() - 2});
   Press({2, window->height() - 2});
   Release({2, window->height() - 2});
   QApplication::processEvents();
-  EXPECT_EQ(features->menus().menu(), nullptr);
+  EXPECT_EQ(window->mainPage().menus().menu(), nullptr);
 }
 
-TEST_F(SkinFeaturesTest, AFunctionChosenInTheMenuReachesTheMouseAtApply) {
+TEST_F(MainPageTest, AFunctionChosenInTheMenuReachesTheMouseAtApply) {
   Run();
   Click(Main(18));  // the menu of mouse button 2
-  skin::CMenuDlg* menu = features->menus().menu();
+  skin::CMenuDlg* menu = window->mainPage().menus().menu();
   ASSERT_NE(menu, nullptr);
   const QPoint row3(menu->menuWidth() / 2, menu->rowHeight() * 2 + menu->rowHeight() / 2);
   for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -112,10 +107,10 @@ TEST_F(SkinFeaturesTest, AFunctionChosenInTheMenuReachesTheMouseAtApply) {
 
 // The window repaints at once when a sub-menu item is chosen, and that
 // paint destroys the menu: the item's own handler must not be cut short.
-TEST_F(SkinFeaturesTest, AMacroChosenInTheSubMenuGoesToTheButtonAndTheMenuCloses) {
+TEST_F(MainPageTest, AMacroChosenInTheSubMenuGoesToTheButtonAndTheMenuCloses) {
   Run();
   Click(Main(skin::kFirstFunctionField + 3));  // the menu of mouse button 4
-  QPointer<skin::CMenuDlg> menu = features->menus().menu();
+  QPointer<skin::CMenuDlg> menu = window->mainPage().menus().menu();
   ASSERT_FALSE(menu.isNull());
   const auto send = [](QWidget* target, QEvent::Type type, QPoint at) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -133,7 +128,7 @@ TEST_F(SkinFeaturesTest, AMacroChosenInTheSubMenuGoesToTheButtonAndTheMenuCloses
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(menu.isNull());
   EXPECT_TRUE(sub.isNull());
-  EXPECT_EQ(features->menus().menu(), nullptr);
+  EXPECT_EQ(window->mainPage().menus().menu(), nullptr);
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 // The macro editor in the real window on the simulated mouse: the advanced
 // page's buttons, the event list's context menu and the macro list's limit,
 // seen in the window's own controls.
-#include "app/macro_features.h"
+#include "app/advanced_page.h"
 
 #include <gtest/gtest.h>
 
 #include <QMenu>
 #include <QTest>
 
-#include "app/skin_features.h"
 #include "app/velmora_dlg.h"
 #include "tests/window_rig.h"
 
@@ -17,12 +16,11 @@ namespace {
 
 constexpr int kAddMacroButton = 2;
 
-class MacroFeaturesTest : public ::testing::Test, public testing::WindowRig {
+class AdvancedPageTest : public ::testing::Test, public testing::WindowRig {
  protected:
   void Run() {
-    Make();
     // No desktop keyboard is taken in these tests.
-    window->SetFeatures(std::make_unique<SkinFeatures>(*context, *window, [] { return nullptr; }));
+    Make(testing::MouseKind::kPresent, [] { return nullptr; });
     ASSERT_TRUE(window->Start());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -83,7 +81,7 @@ class MacroFeaturesTest : public ::testing::Test, public testing::WindowRig {
   }
 };
 
-TEST_F(MacroFeaturesTest, AddButtonPutsTheTypedNameIntoTheMacroList) {
+TEST_F(AdvancedPageTest, AddButtonPutsTheTypedNameIntoTheMacroList) {
   Run();
   const int before = window->macroListBox()->count();
   AddMacro(QStringLiteral("连发 A"));
@@ -94,7 +92,7 @@ TEST_F(MacroFeaturesTest, AddButtonPutsTheTypedNameIntoTheMacroList) {
   EXPECT_EQ(MacroCount(), before + 1);
 }
 
-TEST_F(MacroFeaturesTest, InsertAfterIntoAnEmptyListGivesOneLeftPress) {
+TEST_F(AdvancedPageTest, InsertAfterIntoAnEmptyListGivesOneLeftPress) {
   Run();
   AddMacro(QStringLiteral("empty"));
   ASSERT_TRUE(EventLines().isEmpty());
@@ -113,7 +111,7 @@ TEST_F(MacroFeaturesTest, InsertAfterIntoAnEmptyListGivesOneLeftPress) {
   EXPECT_EQ(record.events[0], (MacroEvent{240, 1}));
 }
 
-TEST_F(MacroFeaturesTest, RightClickBelowTheLastEventLineShowsNoMenu) {
+TEST_F(AdvancedPageTest, RightClickBelowTheLastEventLineShowsNoMenu) {
   Run();
   AddMacro(QStringLiteral("one"));
   RightClickEventList(5);
@@ -129,7 +127,7 @@ TEST_F(MacroFeaturesTest, RightClickBelowTheLastEventLineShowsNoMenu) {
   Popup()->close();
 }
 
-TEST_F(MacroFeaturesTest, ThirteenthMacroIsRefused) {
+TEST_F(AdvancedPageTest, ThirteenthMacroIsRefused) {
   Run();
   for (int i = MacroCount(); i < kMaxMacros; ++i) AddMacro(QStringLiteral("m%1").arg(i));
   ASSERT_EQ(MacroCount(), kMaxMacros);
@@ -140,7 +138,7 @@ TEST_F(MacroFeaturesTest, ThirteenthMacroIsRefused) {
   EXPECT_EQ(MacroLines(), full);
 }
 
-TEST_F(MacroFeaturesTest, EscapeAndReturnOnTheWindowAreSwallowed) {
+TEST_F(AdvancedPageTest, EscapeAndReturnOnTheWindowAreSwallowed) {
   Run();
   for (const int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_F10}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

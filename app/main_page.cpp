@@ -1,0 +1,57 @@
+#include "app/main_page.h"
+
+#include <algorithm>
+
+#include "skin/dpi_controls.h"
+
+namespace velmora {
+
+MainPage::MainPage(AppContext& context, QWidget& window) : ctx_(context) {
+  skin::FunctionMenus::Hooks hooks;
+  hooks.menu.assign = [this](int button, int32_t code) {
+    ctx_.config.Update([&](ConfigState& state) { skin::AssignFunction(state.config, button, code); });
+  };
+  hooks.menu.macroNames = [this] {
+    const MacroTable table = ctx_.macros.Snapshot();
+    std::vector<QString> names;
+    for (int i = 0; i < std::clamp<int>(table.macroNum, 0, kMacroTableSize); ++i) {
+      names.push_back(QString::fromStdU16String(MacroName(table.records[static_cast<std::size_t>(i)])));
+    }
+    return names;
+  };
+  hooks.menu.subMenuChosen = [&window] { window.repaint(); };
+  hooks.needsWarning = [this](int button) {
+    return ctx_.config.Read(
+        [&](const ConfigState& state) { return skin::NeedsLeftClickWarning(state.config, button); });
+  };
+  menus_ = std::make_unique<skin::FunctionMenus>(ctx_.layout, window, std::move(hooks));
+}
+
+MainPage::~MainPage() = default;
+
+void MainPage::OpenFunctionMenu(int mouseButton) {
+  // The next press on the main page closes the menu before its own action.
+  if (menus_->Open(mouseButton)) ctx_.pointer.functionMenuOpen = true;
+}
+
+void MainPage::CloseFunctionMenu() {
+  menus_->Close();
+}
+
+void MainPage::BeforePaint() {
+  menus_->BeforePaint();
+}
+
+void MainPage::ToggleLevelEnable(int level) {
+  ctx_.config.Update([&](ConfigState& state) { skin::ToggleLevelEnable(state, level); });
+}
+
+void MainPage::SelectLevel(int level) {
+  ctx_.config.Update([&](ConfigState& state) { skin::SelectLevel(state, level); });
+}
+
+void MainPage::SetLevelStep(int level, int step) {
+  ctx_.config.Update([&](ConfigState& state) { skin::SetLevelStep(state, level, step); });
+}
+
+}  // namespace velmora
