@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libhidapi-dev libx11-dev libxtst-dev libevdev-dev libglib2.0-dev
-  qt6-wayland xvfb xauth fonts-arphic-uming fonts-wqy-zenhei)
+  qt6-wayland xvfb xauth fonts-arphic-uming fonts-wqy-zenhei qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 
 say() { echo "run.sh: $*" >&2; }
 

@@ -1,5 +1,6 @@
 #include "app/advanced_page.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/core_texts.h"
 #include "app/velmora_dlg.h"
 #include "app/window_key_capture.h"
 #include "platform/log.h"
@@ -141,7 +143,7 @@ void WindowMacroControls::ClearEventLines() {
   if (QListWidget* list = eventList_) list->clear();
 }
 void WindowMacroControls::AppendEventLine(const std::string& text) {
-  if (QListWidget* list = eventList_) list->addItem(Text(text));
+  if (QListWidget* list = eventList_) list->addItem(TranslateEventLine(text));
 }
 int WindowMacroControls::EventSelection() const {
   const QListWidget* list = eventList_;
@@ -161,6 +163,14 @@ void WindowMacroControls::RedrawWindow() {
 }
 void WindowMacroControls::ShowMessage(const std::string& text) {
   window_.ShowMessage(Text(text));
+}
+
+QString WindowRecordingPrompt() {
+  return QCoreApplication::translate(
+      "velmora::MacroFeatures",
+      "Recording the keys you type into this window. This desktop (Wayland) lets "
+      "no program record keys typed into other windows. Click Record again to "
+      "stop.");
 }
 
 std::unique_ptr<KeyCapture> MakeDesktopKeyCapture() {
@@ -240,9 +250,8 @@ void AdvancedPage::StartCapture() {
   if (!capture_->systemWide()) {
     LogInfo(LogCategory::Macros,
             "recording the keys typed into the driver's window (no system-wide capture here)");
-    QToolTip::showText(window_.mapToGlobal(window_.rect().center()),
-                       QString::fromUtf8(kWindowRecordingPrompt), &window_, window_.rect(),
-                       kWindowRecordingPromptMs);
+    QToolTip::showText(window_.mapToGlobal(window_.rect().center()), WindowRecordingPrompt(), &window_,
+                       window_.rect(), kWindowRecordingPromptMs);
   }
 }
 

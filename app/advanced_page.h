@@ -85,10 +85,9 @@ class WindowMacroControls : public MacroEditorControls {
 using KeyCaptureFactory = std::function<std::unique_ptr<KeyCapture>()>;
 std::unique_ptr<KeyCapture> MakeDesktopKeyCapture();
 
-// Shown while recording where only the driver's window can be recorded from.
-inline constexpr char kWindowRecordingPrompt[] =
-    "Recording the keys you type into this window. This desktop (Wayland) lets no program "
-    "record keys typed into other windows. Click Record again to stop.";
+// Shown while recording where only the driver's window can be recorded
+// from, in the user's language.
+QString WindowRecordingPrompt();
 inline constexpr int kWindowRecordingPromptMs = 15000;
 
 // Owned by the window and living as long as it, on the window thread. The

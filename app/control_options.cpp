@@ -1,5 +1,6 @@
 #include "app/control_options.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -7,38 +8,65 @@
 namespace velmora {
 namespace {
 
+std::string Tr(const char* english) {
+  return QCoreApplication::translate("velmora::CommandLine", english).toStdString();
+}
+
+// english with %1 (and %2) replaced, in the user's language.
+std::string Tr(const char* english, std::string_view a, std::string_view b = {}) {
+  QString text = QCoreApplication::translate("velmora::CommandLine", english);
+  text = b.empty() ? text.arg(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())))
+                   : text.arg(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
+                              QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
+  return text.toStdString();
+}
+
 // One row per option: the help lists them in this order.
 struct OptionSpec {
   std::string_view name;
   std::string_view argument;  // empty: the option takes none
-  std::string_view help;
+  const char* help;           // English; shown translated
   CommandLine::Mode mode;
   ControlAction action;
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--slot", "N", "load slot N (1 to 5) and apply it to the mouse", CommandLine::Mode::kControl,
-     ControlAction::kSelectSlot},
-    {"--next-slot", "", "switch to the next slot (after 5 comes 1) and apply it", CommandLine::Mode::kControl,
-     ControlAction::kNextSlot},
-    {"--apply", "", "apply the current settings to the mouse", CommandLine::Mode::kControl,
-     ControlAction::kApply},
-    {"--export", "FILE", "save the current settings to FILE", CommandLine::Mode::kControl,
-     ControlAction::kExport},
-    {"--import", "FILE", "load the settings of FILE into the window (--apply sends them)",
+    {"--slot", "N",
+     QT_TRANSLATE_NOOP("velmora::CommandLine", "load slot N (1 to 5) and apply it to the mouse"),
+     CommandLine::Mode::kControl, ControlAction::kSelectSlot},
+    {"--next-slot", "",
+     QT_TRANSLATE_NOOP("velmora::CommandLine", "switch to the next slot (after 5 comes 1) and apply it"),
+     CommandLine::Mode::kControl, ControlAction::kNextSlot},
+    {"--apply", "", QT_TRANSLATE_NOOP("velmora::CommandLine", "apply the current settings to the mouse"),
+     CommandLine::Mode::kControl, ControlAction::kApply},
+    {"--export", "FILE", QT_TRANSLATE_NOOP("velmora::CommandLine", "save the current settings to FILE"),
+     CommandLine::Mode::kControl, ControlAction::kExport},
+    {"--import", "FILE",
+     QT_TRANSLATE_NOOP("velmora::CommandLine",
+                       "load the settings of FILE into the window (--apply sends them)"),
      CommandLine::Mode::kControl, ControlAction::kImport},
-    {"--factory-reset", "", "restore every slot's factory settings and apply them",
+    {"--factory-reset", "",
+     QT_TRANSLATE_NOOP("velmora::CommandLine", "restore every slot's factory settings and apply them"),
      CommandLine::Mode::kControl, ControlAction::kFactoryReset},
-    {"--show", "", "show the driver's window", CommandLine::Mode::kControl, ControlAction::kShow},
-    {"--quit", "", "close the driver (the mouse gets its closing report)", CommandLine::Mode::kControl,
-     ControlAction::kQuit},
-    {"--status", "", "print the slot, DPI level and steps, LED mode and connection",
+    {"--show", "", QT_TRANSLATE_NOOP("velmora::CommandLine", "show the driver's window"),
+     CommandLine::Mode::kControl, ControlAction::kShow},
+    {"--quit", "",
+     QT_TRANSLATE_NOOP("velmora::CommandLine", "close the driver (the mouse gets its closing report)"),
+     CommandLine::Mode::kControl, ControlAction::kQuit},
+    {"--status", "",
+     QT_TRANSLATE_NOOP("velmora::CommandLine",
+                       "print the slot, DPI level and steps, LED mode and connection"),
      CommandLine::Mode::kControl, ControlAction::kStatus},
-    {"--json", "", "the same as one JSON object", CommandLine::Mode::kRunDriver, ControlAction::kStatus},
-    {"--hidden", "", "start into the tray, no window; without the mouse, end quietly",
+    {"--json", "", QT_TRANSLATE_NOOP("velmora::CommandLine", "the same as one JSON object"),
      CommandLine::Mode::kRunDriver, ControlAction::kStatus},
-    {"--help", "", "print this help and exit", CommandLine::Mode::kHelp, ControlAction::kStatus},
-    {"--version", "", "print the version and exit", CommandLine::Mode::kVersion, ControlAction::kStatus},
+    {"--hidden", "",
+     QT_TRANSLATE_NOOP("velmora::CommandLine",
+                       "start into the tray, no window; without the mouse, end quietly"),
+     CommandLine::Mode::kRunDriver, ControlAction::kStatus},
+    {"--help", "", QT_TRANSLATE_NOOP("velmora::CommandLine", "print this help and exit"),
+     CommandLine::Mode::kHelp, ControlAction::kStatus},
+    {"--version", "", QT_TRANSLATE_NOOP("velmora::CommandLine", "print the version and exit"),
+     CommandLine::Mode::kVersion, ControlAction::kStatus},
 };
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -81,16 +109,18 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     }
     const OptionSpec* option = FindOption(arg);
     if (option == nullptr) {
-      if (usageError.empty()) usageError = "unknown option " + std::string(arg);
+      if (usageError.empty())
+        usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "unknown option %1"), arg);
       continue;
     }
     if (option->argument.empty()) {
-      if (value && usageError.empty()) usageError = std::string(arg) + " takes no value";
+      if (value && usageError.empty())
+        usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "%1 takes no value"), arg);
     } else if (!value) {
       if (i + 1 < args.size()) {
         value = args[++i];
       } else if (usageError.empty()) {
-        usageError = std::string(arg) + " needs " + std::string(option->argument);
+        usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "%1 needs %2"), arg, option->argument);
         continue;
       }
     }
@@ -100,16 +130,19 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
       case CommandLine::Mode::kVersion: version = true; break;
       case CommandLine::Mode::kControl:
         if (control != nullptr && control != option && usageError.empty())
-          usageError =
-              std::string(control->name) + " and " + std::string(option->name) + " cannot be combined";
+          usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "%1 and %2 cannot be combined"),
+                          control->name, option->name);
         control = option;
         if (option->action == ControlAction::kSelectSlot) {
           const std::optional<uint32_t> slot = ParseSlot(*value);
           if (!slot && usageError.empty())
-            usageError = "--slot needs a number from 1 to 5, not \"" + *value + "\"";
+            usageError =
+                Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "--slot needs a number from 1 to 5, not \"%1\""),
+                   *value);
           line.slot = slot.value_or(0);
         } else if (value) {
-          if (value->empty() && usageError.empty()) usageError = std::string(arg) + " needs a FILE";
+          if (value->empty() && usageError.empty())
+            usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "%1 needs a FILE"), arg);
           line.file = *value;
         }
         break;
@@ -135,9 +168,10 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
   }
   if (!usageError.empty()) return UsageError(std::move(usageError));
   if (line.json && (control == nullptr || control->action != ControlAction::kStatus))
-    return UsageError("--json goes with --status");
+    return UsageError(Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "--json goes with --status")));
   if (line.hidden && control != nullptr)
-    return UsageError("--hidden starts the driver; it goes with no other option");
+    return UsageError(Tr(QT_TRANSLATE_NOOP("velmora::CommandLine",
+                                           "--hidden starts the driver; it goes with no other option")));
   if (control != nullptr) {
     line.mode = CommandLine::Mode::kControl;
     line.action = control->action;
@@ -147,24 +181,26 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
 
 std::string HelpText() {
   std::string text =
-      "Usage: velmora [OPTION]\n"
-      "The ZarvokRT-537 mouse driver. Without an option it starts the driver, or\n"
-      "shows the window of the driver already running.\n"
-      "\n"
-      "Options that control the running driver:\n";
+      Tr(QT_TRANSLATE_NOOP("velmora::CommandLine",
+                           "Usage: velmora [OPTION]\n"
+                           "The ZarvokRT-537 mouse driver. Without an option it starts the driver, or\n"
+                           "shows the window of the driver already running.\n"
+                           "\n"
+                           "Options that control the running driver:\n"));
   constexpr std::size_t kColumn = 20;
   for (const OptionSpec& option : kOptions) {
-    if (option.name == "--hidden") text += "\nOther options:\n";
+    if (option.name == "--hidden")
+      text += Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "\nOther options:\n"));
     std::string left = "  " + std::string(option.name);
     if (!option.argument.empty()) left += " " + std::string(option.argument);
     if (option.name == "--json") left = "  --status --json";
     left.resize(std::max(left.size() + 2, kColumn), ' ');
-    text += left + std::string(option.help) + "\n";
+    text += left + Tr(option.help) + "\n";
   }
-  text +=
-      "\n"
-      "Exit status: 0 done; 1 the driver refused (its message is on standard\n"
-      "error); 2 a usage error, or no driver is running.\n";
+  text += Tr(QT_TRANSLATE_NOOP("velmora::CommandLine",
+                               "\n"
+                               "Exit status: 0 done; 1 the driver refused (its message is on standard\n"
+                               "error); 2 a usage error, or no driver is running.\n"));
   return text;
 }
 

@@ -1,7 +1,8 @@
 // The command line of velmora: what to do (start the driver, print the help
 // or the version, or control the driver already running) and the option's
-// argument. Pure: no Qt, no input or output, so that it is tested from
-// plain strings.
+// argument. No input or output, so that it is tested from plain strings;
+// the help and the usage errors are in the language of the translators
+// installed (English without any).
 #pragma once
 
 #include <cstdint>

@@ -15,7 +15,8 @@
 namespace velmora {
 
 int RunDriver(const DriverOptions& options) {
-  LogInfo(LogCategory::Ui, "Velmora " VELMORA_VERSION " starting: application folder " + options.appFolder.string());
+  LogInfo(LogCategory::Ui,
+          "Velmora " VELMORA_VERSION " starting: application folder " + options.appFolder.string());
   std::unique_ptr<SingleInstance> instance = CreateSingleInstance(options.instanceName.toStdString());
   CVelmoraDlg* shownWindow = nullptr;
   // A second start has asked the first one for its window (a hidden one, as
@@ -34,7 +35,8 @@ int RunDriver(const DriverOptions& options) {
   PlatformBindings bindings = CreatePlatformBindings();
   AppPaths paths = LocateAppFiles(options.appFolder);
   PrepareUserFiles(paths, *bindings.files);
-  LogInfo(LogCategory::Ui, "configuration " + paths.configFile.string() + ", macros " + paths.macroFile.string());
+  LogInfo(LogCategory::Ui,
+          "configuration " + paths.configFile.string() + ", macros " + paths.macroFile.string());
   auto context = std::make_unique<AppContext>(std::move(paths), std::move(bindings), options.findMouse);
   {
     CVelmoraDlg window(*context);
@@ -65,11 +67,9 @@ int RunDriver(const DriverOptions& options) {
       if (options.hidden) {
         window.StartInTray();
         // No window to stand beside: the tray says it, once (and the log).
-        const std::string problem = InputProblemMessage(context->platform.input->reach());
-        if (!problem.empty() && window.trayIcon()) {
-          window.trayIcon()->showMessage(QString::fromUtf8(kInputProblemTitle),
-                                         QString::fromStdString(problem), QSystemTrayIcon::Warning);
-        }
+        const QString problem = InputProblemText(context->platform.input->reach());
+        if (!problem.isEmpty() && window.trayIcon())
+          window.trayIcon()->showMessage(InputProblemTitle(), problem, QSystemTrayIcon::Warning);
       } else {
         window.show();
         NotifyInputProblem(window, context->platform.input->reach());

@@ -3,6 +3,8 @@
 // and how to mend it: a message beside the window, and the log.
 #pragma once
 
+#include <QString>
+
 #include "platform/input_sink.h"
 
 class QMessageBox;
@@ -10,8 +12,10 @@ class QWidget;
 
 namespace velmora {
 
-// The window's title of the message.
-inline constexpr char kInputProblemTitle[] = "Velmora: macros and shortcuts unavailable";
+// The message's title and text in the user's language; an empty text when
+// the input reaches the desktop or there is no desktop.
+QString InputProblemTitle();
+QString InputProblemText(InputReach reach);
 
 // Window thread, once the window is shown. Shows the message (not modal:
 // the rest of the driver works) with the window as its parent, and returns

@@ -1,7 +1,13 @@
 #include "app/menu_resources.h"
 
+#include <QCoreApplication>
+
 namespace velmora {
 namespace {
+
+QString Text(const char* english) {
+  return QCoreApplication::translate("velmora::Menus", english);
+}
 
 MenuItemResource Popup(QString text, std::vector<MenuItemResource> children) {
   return {std::move(text), -1, std::move(children)};
@@ -15,10 +21,14 @@ MenuItemResource Command(QString text, int id) {
 // firstCommand on.
 std::vector<MenuItemResource> ButtonInserts(int firstCommand) {
   std::vector<MenuItemResource> buttons;
-  const QString names[] = {QStringLiteral("左键   "), QStringLiteral("右键"), QStringLiteral("中键")};
+  const char* const names[] = {QT_TRANSLATE_NOOP("velmora::Menus", "Left button"),
+                               QT_TRANSLATE_NOOP("velmora::Menus", "Right button"),
+                               QT_TRANSLATE_NOOP("velmora::Menus", "Middle button")};
   for (int b = 0; b < 3; ++b) {
-    buttons.push_back(Popup(names[b], {Command(QStringLiteral("按下  "), firstCommand + 2 * b),
-                                       Command(QStringLiteral("释放"), firstCommand + 2 * b + 1)}));
+    buttons.push_back(
+        Popup(Text(names[b]),
+              {Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Press")), firstCommand + 2 * b),
+               Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Release")), firstCommand + 2 * b + 1)}));
   }
   return buttons;
 }
@@ -28,15 +38,17 @@ std::vector<MenuItemResource> ButtonInserts(int firstCommand) {
 MenuItemResource LoadMenuResource(int id) {
   if (id == kMenuEventList) {
     return Popup(
-        {}, {Popup(QStringLiteral("MENU_CN"), {Popup(QStringLiteral("选项前添加    "), ButtonInserts(32802)),
-                                               Popup(QStringLiteral("选项后添加 "), ButtonInserts(32809)),
-                                               Command(QStringLiteral("修改延迟"), kCommandModifyDelay),
-                                               Command(QStringLiteral("删除此项"), kCommandDeleteEvent)})});
+        {}, {Popup(QStringLiteral("MENU_CN"),
+                   {Popup(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Insert before")), ButtonInserts(32802)),
+                    Popup(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Insert after")), ButtonInserts(32809)),
+                    Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Change delay")), kCommandModifyDelay),
+                    Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Delete")), kCommandDeleteEvent)})});
   }
   if (id == kMenuTray) {
     return Popup(
-        {}, {Popup(QStringLiteral("Menu_Tray"), {Command(QStringLiteral("显示界面   "), kCommandShowWindow),
-                                                 Command(QStringLiteral("退出驱动"), kCommandQuit)})});
+        {}, {Popup(QStringLiteral("Menu_Tray"),
+                   {Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Show window")), kCommandShowWindow),
+                    Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Quit")), kCommandQuit)})});
   }
   return {};
 }

@@ -14,9 +14,11 @@
 #include <thread>
 
 #include "actions/action_executor.h"
+#include "app/core_texts.h"
 #include "app/menu_resources.h"
-#include "config/file_messages.h"
 #include "app/program_icon.h"
+#include "config/file_messages.h"
+#include "i18n/ui_language.h"
 #include "platform/log.h"
 #include "skin/skin_images.h"
 
@@ -31,17 +33,23 @@ QString Utf8(std::string_view text) {
 
 }  // namespace
 
+QString WindowCaption() {
+  return QCoreApplication::translate("velmora::Window", "%1 gaming mouse driver").arg(Utf8(kModelName));
+}
+
 QString InsertMouseMessage() {
-  return QStringLiteral("请插入【") + Utf8(kModelName) + QStringLiteral("】USB鼠标");
+  return QCoreApplication::translate("velmora::Window", "Please connect the %1 USB mouse.")
+      .arg(Utf8(kModelName));
 }
 
 QString NoAccessMessage() {
-  return QStringLiteral("已找到【") + Utf8(kModelName) +
-         QStringLiteral(
-             "】USB鼠标，但没有权限打开它。\n"
-             "请安装 udev 规则 packaging/70-velmora.rules：\n"
-             "sudo install -m 644 packaging/70-velmora.rules /etc/udev/rules.d/\n"
-             "然后重新插入鼠标。");
+  return QCoreApplication::translate("velmora::Window",
+                                     "The %1 USB mouse is connected, but the driver may not open it.\n"
+                                     "Install the udev rule packaging/70-velmora.rules:\n"
+                                     "%2\n"
+                                     "then unplug the mouse and plug it in again.")
+      .arg(Utf8(kModelName),
+           QStringLiteral("sudo install -m 644 packaging/70-velmora.rules /etc/udev/rules.d/"));
 }
 
 CVelmoraDlg::CVelmoraDlg(AppContext& context, KeyCaptureFactory makeCapture, QWidget* parent)
@@ -78,7 +86,7 @@ bool CVelmoraDlg::Start(StartMode mode) {
   StartBlinkerThread();
 
   setWindowIcon(icon_);
-  setWindowTitle(Utf8(kWindowCaption));
+  setWindowTitle(WindowCaption());
 
   const skin::MessageSink show = [this](std::string_view text) { ShowMessage(Utf8(text)); };
   if (!skin::LoadPageLayout(ctx_.skinsFolder, ctx_.layout, show)) {
@@ -101,6 +109,8 @@ bool CVelmoraDlg::Start(StartMode mode) {
     return false;
   }
   if (ended_) return false;
+  // The skin's texts in the user's language where the skin has them.
+  skin::ApplyTextSet(ctx_.layout, i18n::LanguageCode(i18n::CurrentLanguage()));
 
   // The window's size and shape come only from the mask: without it there
   // is no window to show, which is a missing skin file like the others.
@@ -158,7 +168,7 @@ bool CVelmoraDlg::Start(StartMode mode) {
 
 void CVelmoraDlg::CreateTray() {
   tray_ = new QSystemTrayIcon(icon_, this);
-  tray_->setToolTip(Utf8(kWindowCaption));
+  tray_->setToolTip(WindowCaption());
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) ShowFromTray(true);
     if (reason == QSystemTrayIcon::Context) ShowTrayMenu();
@@ -205,9 +215,12 @@ void CVelmoraDlg::ShowMessage(const QString& text) {
   // The box may never be seen (no display, the window hidden in the tray):
   // the log says it too.
   LogInfo(LogCategory::Ui, "message: " + text.toStdString());
-  if (message_) return message_(text);
+  // The core's messages arrive in their own (Chinese) words, whichever path
+  // they take; they are put in the user's language here, once.
+  const QString shown = TranslateCoreMessage(text.toStdString());
+  if (message_) return message_(shown);
   QMessageBox box(QMessageBox::NoIcon, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
-                  text, QMessageBox::Ok, this);
+                  shown, QMessageBox::Ok, this);
   openMessage_ = &box;
   box.exec();
   openMessage_ = nullptr;

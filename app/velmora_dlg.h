@@ -30,7 +30,6 @@
 
 namespace velmora {
 
-inline constexpr char kWindowCaption[] = "ZarvokRT-537游戏鼠标驱动";
 inline constexpr char kModelName[] = "ZarvokRT-537";
 
 // Six Alt releases at close: no Alt key stays down in the system after the
@@ -40,6 +39,8 @@ inline constexpr uint8_t kVirtualKeyAlt = 0x12;
 // The pointer speed the close sequence leaves, the system's default.
 inline constexpr int kDefaultPointerSpeed = 10;
 
+// The window's caption and the tray icon's tip, in the user's language.
+QString WindowCaption();
 // The message when no mouse was found.
 QString InsertMouseMessage();
 // The message when the mouse is there but cannot be opened (no permission on

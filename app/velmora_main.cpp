@@ -11,10 +11,11 @@
 #include "app/control_client.h"
 #include "app/control_options.h"
 #include "app/driver_main.h"
-#include "app/window_system.h"
 #include "app/qt_log_sink.h"
-#include "platform/mouse_search.h"
+#include "app/window_system.h"
+#include "i18n/ui_language.h"
 #include "platform/log.h"
+#include "platform/mouse_search.h"
 
 namespace {
 
@@ -35,30 +36,42 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   const CommandLine command = ParseCommandLine(args);
   // Help, version, usage errors and the client need no display.
-  switch (command.mode) {
-    case CommandLine::Mode::kHelp: std::fputs(HelpText().c_str(), stdout); return kExitDone;
-    case CommandLine::Mode::kVersion: std::puts("velmora " VELMORA_VERSION); return kExitDone;
-    case CommandLine::Mode::kUsageError:
-      std::fprintf(stderr, "velmora: %s\nTry 'velmora --help' for the options.\n", command.error.c_str());
-      return kExitUsage;
-    case CommandLine::Mode::kControl: {
-      QCoreApplication app(argc, argv);
-      // A connection of its own, closed before the application object goes:
-      // a message that arrives while the process ends would otherwise meet
-      // QtDBus's types already gone.
-      const QString name = QStringLiteral("velmora-client");
-      int code = kExitUsage;
-      {
-        const QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-        code = RunControlClient(command, bus, stdout, stderr);
+  if (command.mode != CommandLine::Mode::kRunDriver) {
+    QCoreApplication app(argc, argv);
+    i18n::InstallTranslations(i18n::LanguageFromEnvironment());
+    // Read again once the translators are in: its errors are in the user's
+    // language.
+    const CommandLine translated = ParseCommandLine(args);
+    switch (translated.mode) {
+      case CommandLine::Mode::kHelp: std::fputs(HelpText().c_str(), stdout); return kExitDone;
+      case CommandLine::Mode::kVersion: std::puts("velmora " VELMORA_VERSION); return kExitDone;
+      case CommandLine::Mode::kUsageError:
+        std::fputs(
+            ("velmora: " + translated.error + "\n" +
+             QCoreApplication::translate("velmora::CommandLine", "Try 'velmora --help' for the options.")
+                 .toStdString() +
+             "\n")
+                .c_str(),
+            stderr);
+        return kExitUsage;
+      case CommandLine::Mode::kControl: {
+        // A connection of its own, closed before the application object goes:
+        // a message that arrives while the process ends would otherwise meet
+        // QtDBus's types already gone.
+        const QString name = QStringLiteral("velmora-client");
+        int code = kExitUsage;
+        {
+          const QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+          code = RunControlClient(translated, bus, stdout, stderr);
+        }
+        QDBusConnection::disconnectFromBus(name);
+        // Everything is said; the bus library's teardown at exit has nothing
+        // to save and, after an error reply, warns about its own types.
+        std::fflush(nullptr);
+        std::_Exit(code);
       }
-      QDBusConnection::disconnectFromBus(name);
-      // Everything is said; the bus library's teardown at exit has nothing
-      // to save and, after an error reply, warns about its own types.
-      std::fflush(nullptr);
-      std::_Exit(code);
+      case CommandLine::Mode::kRunDriver: break;
     }
-    case CommandLine::Mode::kRunDriver: break;
   }
   if (command.hidden && !DisplayConfigured()) {
     // The user unit started by a plug before the desktop is up: the
@@ -70,6 +83,7 @@ int main(int argc, char** argv) {
   ChooseWindowSystem();
   QApplication app(argc, argv);
   InstallQtLogSink();
+  i18n::InstallTranslations(i18n::LanguageFromEnvironment());
   DriverOptions options;
   options.appFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   options.hidden = command.hidden;

@@ -13,6 +13,8 @@
 namespace velmora {
 
 inline constexpr const char* kMessageFileMissingText = "找不到配置文件";
+inline constexpr const char* kMessageFileTooLargeText = "文件太大，未读取";
+inline constexpr const char* kMessageSaveFailedText = "保存失败";
 
 inline std::string FileMissingMessage(const std::filesystem::path& file) {
   const std::filesystem::path folder =
@@ -22,12 +24,12 @@ inline std::string FileMissingMessage(const std::filesystem::path& file) {
 
 inline std::string FileTooLargeMessage(const std::filesystem::path& file, std::uintmax_t size,
                                        std::uintmax_t limit) {
-  return "文件太大，未读取\n" + file.string() + "\n" + std::to_string(size) + " > " + std::to_string(limit) +
-         " bytes";
+  return std::string(kMessageFileTooLargeText) + "\n" + file.string() + "\n" + std::to_string(size) + " > " +
+         std::to_string(limit) + " bytes";
 }
 
 inline std::string SaveFailedMessage(const SaveResult& result) {
-  return "保存失败\n" + result.error();
+  return std::string(kMessageSaveFailedText) + "\n" + result.error();
 }
 
 }  // namespace velmora

@@ -38,7 +38,6 @@ const std::array<std::string_view, 256>& NameTable() {
   return table;
 }
 
-constexpr std::string_view kNotRecordable = "不可录制";
 constexpr std::string_view kPressMark = "[↓]";
 constexpr std::string_view kReleaseMark = "[↑]";
 
@@ -50,7 +49,7 @@ std::string KeyName(uint8_t key) {
   if (key >= 96 && key <= 105) return "NUMPAD" + std::to_string(key - 96);
   if (key >= 112 && key <= 135) return "F" + std::to_string(key - 111);
   const std::string_view name = NameTable()[key];
-  return std::string(name.empty() ? kNotRecordable : name);
+  return std::string(name.empty() ? kKeyNameNotRecordable : name);
 }
 
 std::string EventLine(const MacroEvent& event) {

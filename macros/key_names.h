@@ -4,13 +4,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "macros/macro_record.h"
 
 namespace velmora {
 
-// "A", "7", "LSHIFT", "Left_Key", ...; "不可录制" for codes without a name.
+// The name of the keys that have none (the window shows it in the user's
+// language; stored data and the log keep this text).
+inline constexpr std::string_view kKeyNameNotRecordable = "不可录制";
+
+// "A", "7", "LSHIFT", "Left_Key", ...; kKeyNameNotRecordable for codes
+// without a name.
 std::string KeyName(uint8_t key);
 
 // "[↓]A" for a press, "[↑]A" for a release, the bare name otherwise.

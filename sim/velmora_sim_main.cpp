@@ -26,6 +26,7 @@
 #include "app/qt_log_sink.h"
 #include "app/window_system.h"
 #include "config/mouse_config.h"
+#include "i18n/ui_language.h"
 #include "sim/sim_companion_window.h"
 #include "sim/sim_console.h"
 #include "sim/sim_report_relay.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
   // The driver's log goes to standard error, as the product's does;
   // standard output stays the reports alone.
   InstallQtLogSink();
+  i18n::InstallTranslations(i18n::LanguageFromEnvironment());
 
   // The reports go to standard output as they come; keeping them all as well
   // would grow for as long as the program runs.

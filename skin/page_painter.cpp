@@ -1,8 +1,11 @@
 #include "skin/page_painter.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 
+#include "i18n/ui_language.h"
 #include "skin/skin_image_cache.h"
 #include "skin/skin_images.h"
 
@@ -69,7 +72,10 @@ PageText TextAt(const SkinLayout& layout, const PageView& view, const QString& s
   }
   const SkinButton& b = layout.advancedButtons[static_cast<std::size_t>(j)];
   QString text = Utf8(b.text);
-  if (j == kAdvancedRecord) text = view.recording ? QStringLiteral("停止") : QStringLiteral("录制");
+  if (j == kAdvancedRecord) {
+    text = view.recording ? QCoreApplication::translate("velmora::Pages", "Stop")
+                          : QCoreApplication::translate("velmora::Pages", "Record");
+  }
   if (j == kAdvancedPressCount) text = QStringLiteral("↓") + QString::number(view.pressLines);
   if (j == kAdvancedReleaseCount) text = QStringLiteral("↑") + QString::number(view.releaseLines);
   return {&b, text, j == view.hoverAdvanced ? kRed : kWhite, false};
@@ -78,6 +84,15 @@ PageText TextAt(const SkinLayout& layout, const PageView& view, const QString& s
 // Top of the line a text is drawn on: centred in its button's height.
 int TextTop(const QFontMetrics& metrics, const SkinButton& button) {
   return button.y + (button.height - metrics.height()) / 2;
+}
+
+// The text as it fits its button: see FitText.
+PageText Fitted(const QFontMetrics& metrics, PageText item) {
+  if (item.button) {
+    const int room = item.button->width - (item.leftAligned ? kFunctionTextIndent : 0);
+    item.text = FitText(metrics, item.text, room);
+  }
+  return item;
 }
 
 // The baseline's left end of a text.
@@ -90,8 +105,9 @@ QPoint TextOrigin(const QFontMetrics& metrics, const PageText& item) {
   return {x, TextTop(metrics, b) + metrics.ascent()};
 }
 
-void DrawText(QPainter& painter, const QFontMetrics& metrics, const PageText& item) {
-  if (!item.button || item.text.isEmpty()) return;
+void DrawText(QPainter& painter, const QFontMetrics& metrics, const PageText& given) {
+  if (!given.button || given.text.isEmpty()) return;
+  const PageText item = Fitted(metrics, given);
   painter.setPen(QColor(item.colour));
   painter.drawText(TextOrigin(metrics, item), item.text);
 }
@@ -101,8 +117,9 @@ void DrawText(QPainter& painter, const QFontMetrics& metrics, const PageText& it
 constexpr int kTextInkMargin = 3;
 
 // Every pixel a text may touch.
-QRect TextArea(const QFontMetrics& metrics, const PageText& item) {
-  if (!item.button || item.text.isEmpty()) return {};
+QRect TextArea(const QFontMetrics& metrics, const PageText& given) {
+  if (!given.button || given.text.isEmpty()) return {};
+  const PageText item = Fitted(metrics, given);
   const QPoint origin = TextOrigin(metrics, item);
   const QRect box(origin.x(), origin.y() - metrics.ascent(), metrics.horizontalAdvance(item.text),
                   metrics.height());
@@ -196,9 +213,17 @@ PageImages LoadPageImages(const SkinLayout& layout, int page) {
 }
 
 QString StatusText(const PageView& view) {
-  if (view.driverRunning) return QStringLiteral("驱动运行中...");
+  if (view.driverRunning) return QCoreApplication::translate("velmora::Pages", "Driver running");
   const QString number = view.promptVisible ? QString::number(view.buttonToClick) : QStringLiteral(" ");
-  return QStringLiteral("配置完成，请点击鼠标第[") + number + QStringLiteral("]键运行驱动");
+  return QCoreApplication::translate("velmora::Pages",
+                                     "Applied. Click mouse button [%1] to start the driver.")
+      .arg(number);
+}
+
+QString FitText(const QFontMetrics& metrics, const QString& text, int width) {
+  if (i18n::CurrentLanguage() == i18n::UiLanguage::kChinese || text.isEmpty()) return text;
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
 }
 
 void DrawCentred(QPainter& painter, const QFontMetrics& metrics, const SkinButton& button,
@@ -251,7 +276,11 @@ QRegion PageOverlay::ChangedArea(const SkinLayout& layout, const PageView& befor
 void PageOverlay::DrawStateMarkers(QPainter&, const SkinLayout&, const PageView&, const PageImages&) const {}
 
 QFont SkinFont() {
-  QFont font(QString::fromUtf8(kFontFamily));
+  // The skin's own face is a Chinese one; English reads best in the
+  // desktop's face, which falls back to a Chinese face for a skin's Chinese
+  // names.
+  QFont font = i18n::CurrentLanguage() == i18n::UiLanguage::kChinese ? QFont(QString::fromUtf8(kFontFamily))
+                                                                     : QGuiApplication::font();
   font.setPointSize(kFontPoints);
   return font;
 }

@@ -86,9 +86,9 @@ struct PageView {
   bool operator==(const PageView&) const = default;
 };
 
-// The status line's text: "驱动运行中..." while the driver runs, else the
-// prompt naming the button to click (a space in its place in the blink's
-// off phase).
+// The status line's text in the user's language ("驱动运行中..." in
+// Chinese) while the driver runs, else the prompt naming the button to click
+// (a space in its place in the blink's off phase).
 QString StatusText(const PageView& view);
 
 // The skin's name of a function code, empty outside 0..54.
@@ -130,9 +130,15 @@ void CopyButton(QPainter& painter, const QImage& source, const SkinButton& butto
 void DrawCentred(QPainter& painter, const QFontMetrics& metrics, const SkinButton& button,
                  const QString& text, QRgb colour);
 
-// "宋体" 10 point. RegisterSkinFonts makes the name resolve to an installed
-// Song or Ming face where there is no face of that name.
+// The face of every skin text, 10 point: "宋体" for the Chinese texts, the
+// desktop's face for English. RegisterSkinFonts makes "宋体" resolve to an
+// installed Song or Ming face where there is no face of that name.
 QFont SkinFont();
+
+// text as it is drawn in a field width pixels wide: the Chinese texts as the
+// skin gives them (a wider one overflows as it always has); the English ones
+// cut with "…" when they do not fit.
+QString FitText(const QFontMetrics& metrics, const QString& text, int width);
 void RegisterSkinFonts();
 
 // The whole page, windowWidth x windowHeight, as it goes to the window in

@@ -181,4 +181,40 @@ bool LoadWarningLayout(SkinLayout& layout, const MessageSink& show) {
   return loaded;
 }
 
+namespace {
+
+template <std::size_t N>
+void ApplyTexts(const ini::Document& set, std::string_view section, std::array<SkinButton, N>& buttons) {
+  for (std::size_t i = 0; i < N; ++i) {
+    std::string text = set.Read(section, std::to_string(i), kListBufferChars);
+    if (!text.empty()) buttons[i].text = std::move(text);
+  }
+}
+
+}  // namespace
+
+std::filesystem::path TextSetFile(const std::filesystem::path& skinsFolder, std::string_view language) {
+  return skinsFolder / (std::string(kTextSetPrefix) + std::string(language) + ".ini");
+}
+
+bool ApplyTextSet(SkinLayout& layout, std::string_view language) {
+  const std::filesystem::path file = TextSetFile(layout.skinsFolder, language);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    LogInfo(LogCategory::Ui,
+            "the skin has no text set " + file.filename().string() + "; its own texts are shown");
+    return false;
+  }
+  const ini::Document set = ini::Document::Load(file);
+  ApplyTexts(set, kTextSetSectionMain, layout.mainButtons);
+  ApplyTexts(set, kTextSetSectionColor, layout.colorButtons);
+  ApplyTexts(set, kTextSetSectionAdvanced, layout.advancedButtons);
+  ApplyTexts(set, kTextSetSectionWarning, layout.warningButtons);
+  for (int code = 1; code < kFunctionNameCount; ++code) {
+    std::string name = set.Read(kSectionFunctionNames, std::to_string(code), kListBufferChars);
+    if (!name.empty()) layout.functionNames[static_cast<std::size_t>(code)] = std::move(name);
+  }
+  return true;
+}
+
 }  // namespace velmora::skin

@@ -163,4 +163,23 @@ bool LoadPageLayout(const std::filesystem::path& skinsFolder, SkinLayout& layout
 // missing (message shown).
 bool LoadWarningLayout(SkinLayout& layout, const MessageSink& show);
 
+// A skin's texts in another language than its own: the file
+// skin_text_<language>.ini of the skins folder ("skin_text_en.ini"), with a
+// section per table, keyed as the skin's own ([MAIN], [COLOR], [ADVANCE] and
+// [WARNING] by button index, [FUN_STRING] by function code), whose values
+// are the texts alone. Positions and sizes stay the skin's.
+inline constexpr std::string_view kTextSetPrefix = "skin_text_";
+inline constexpr std::string_view kTextSetSectionMain = "MAIN";
+inline constexpr std::string_view kTextSetSectionColor = "COLOR";
+inline constexpr std::string_view kTextSetSectionAdvanced = "ADVANCE";
+inline constexpr std::string_view kTextSetSectionWarning = "WARNING";
+std::filesystem::path TextSetFile(const std::filesystem::path& skinsFolder, std::string_view language);
+
+// After both loads: every button text and function name the skin's text set
+// for language gives replaces the skin's own; a skin without that set, and
+// every text the set leaves out or leaves empty, keeps its own (a skin made
+// with Chinese names only shows them in every language). Whether the skin
+// has the set.
+bool ApplyTextSet(SkinLayout& layout, std::string_view language);
+
 }  // namespace velmora::skin

@@ -169,6 +169,8 @@ class AppFolder {
   QProcessEnvironment Environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The driver speaks the language the suites check (qt_test_main.cpp).
+    env.insert("VELMORA_LANG", "zh");
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime().string()));
     env.insert("HOME", QString::fromStdString(runtime().string()));
     env.remove("DISPLAY");

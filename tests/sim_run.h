@@ -56,6 +56,8 @@ class SimRun {
     if (!lsan.isEmpty()) lsan += ':';
     env.insert(QStringLiteral("LSAN_OPTIONS"),
                lsan + "suppressions=" + QString::fromStdString(suppressions.string()));
+    // The driver speaks the language the suites check (qt_test_main.cpp).
+    env.insert(QStringLiteral("VELMORA_LANG"), QStringLiteral("zh"));
     env.insert(extra);
     process_.setProcessEnvironment(env);
   }

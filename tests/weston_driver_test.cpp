@@ -110,7 +110,7 @@ class WestonDriverTest : public ::testing::Test {
 QMessageBox* VisibleInputProblem() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* box = qobject_cast<QMessageBox*>(widget);
-    if (box && box->isVisible() && box->windowTitle() == QString::fromUtf8(kInputProblemTitle)) return box;
+    if (box && box->isVisible() && box->windowTitle() == InputProblemTitle()) return box;
   }
   return nullptr;
 }

@@ -37,3 +37,12 @@ if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(advanced_page_test LABEL gui SOURCES advanced_page_test.cpp qt_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
 endif()
+
+# The driver's language: the choice, the texts in both languages, the skin's
+# English text set and texts in their fields, and velmora --help.
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(ui_language_test LABEL gui SOURCES ui_language_test.cpp qt_test_main.cpp
+    LIBS velmora_window velmora_test_support)
+  target_compile_definitions(ui_language_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}")
+  add_dependencies(ui_language_test velmora)
+endif()

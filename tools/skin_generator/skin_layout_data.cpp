@@ -11,18 +11,28 @@
 namespace velmora::skin::design {
 namespace {
 
+// The INI key labels and the English texts of one table.
 template <std::size_t N>
-void Put(std::array<SkinButton, N>& table, std::array<std::string, N>& labels, int index, std::string label,
-         int x, int y, int w, int h, std::string text = {}) {
+struct TableLabels {
+  std::array<std::string, N> keys;
+  std::array<std::string, N> english;
+};
+
+// Button index of table at x, y, w, h, with its Chinese text (the skin's own)
+// and its English one (the text set skin_text_en.ini).
+template <std::size_t N>
+void Put(std::array<SkinButton, N>& table, TableLabels<N>& labels, int index, std::string label, int x, int y,
+         int w, int h, std::string text = {}, std::string english = {}) {
   table[static_cast<std::size_t>(index)] = SkinButton{x, y, w, h, std::move(text)};
-  labels[static_cast<std::size_t>(index)] = std::move(label);
+  labels.keys[static_cast<std::size_t>(index)] = std::move(label);
+  labels.english[static_cast<std::size_t>(index)] = std::move(english);
 }
 
 struct Labels {
-  std::array<std::string, kMainButtonCount> main;
-  std::array<std::string, kColorButtonCount> color;
-  std::array<std::string, kAdvancedButtonCount> advanced;
-  std::array<std::string, kWarningButtonCount> warning;
+  TableLabels<kMainButtonCount> main;
+  TableLabels<kColorButtonCount> color;
+  TableLabels<kAdvancedButtonCount> advanced;
+  TableLabels<kWarningButtonCount> warning;
 };
 
 const char* const kFunctionNames[kFunctionNameCount] = {
@@ -39,6 +49,64 @@ const char* const kFunctionNames[kFunctionNameCount] = {
     "宏1", "宏2", "宏3", "宏4", "宏5", "宏6", "宏7", "宏8", "宏9", "宏10", "宏11", "宏12", "未定义",
     "未定义"};
 
+// The same names in English, short enough for the menu rows and the function
+// fields.
+const char* const kEnglishFunctionNames[kFunctionNameCount] = {"",
+                                                               "Left click",
+                                                               "Right click",
+                                                               "Middle click",
+                                                               "Forward",
+                                                               "Back",
+                                                               "DPI cycle",
+                                                               "Mouse functions",
+                                                               "Media",
+                                                               "Macro",
+                                                               "Shortcuts",
+                                                               "Double click",
+                                                               "Triple click",
+                                                               "Rapid left click",
+                                                               "Scroll left",
+                                                               "Scroll right",
+                                                               "Disable button",
+                                                               "DPI up",
+                                                               "DPI down",
+                                                               "Light on/off",
+                                                               "None",
+                                                               "Volume up",
+                                                               "Volume down",
+                                                               "Play/pause",
+                                                               "Previous track",
+                                                               "Next track",
+                                                               "Mute",
+                                                               "None",
+                                                               "None",
+                                                               "None",
+                                                               "None",
+                                                               "Copy",
+                                                               "Paste",
+                                                               "Select all",
+                                                               "Undo",
+                                                               "Close window",
+                                                               "File manager",
+                                                               "Lock screen",
+                                                               "Calculator",
+                                                               "Terminal",
+                                                               "Next profile",
+                                                               "Macro 1",
+                                                               "Macro 2",
+                                                               "Macro 3",
+                                                               "Macro 4",
+                                                               "Macro 5",
+                                                               "Macro 6",
+                                                               "Macro 7",
+                                                               "Macro 8",
+                                                               "Macro 9",
+                                                               "Macro 10",
+                                                               "Macro 11",
+                                                               "Macro 12",
+                                                               "None",
+                                                               "None"};
+
 void Build(SkinLayout& layout, Labels& labels) {
   auto& m = layout.mainButtons;
   auto& ml = labels.main;
@@ -46,25 +114,28 @@ void Build(SkinLayout& layout, Labels& labels) {
   Put(m, ml, 12, "Minimise", kMinimise.x, kMinimise.y, kMinimise.w, kMinimise.h);
   Put(m, ml, 13, "ToTray", kToTray.x, kToTray.y, kToTray.w, kToTray.h);
   const char* const tabs[] = {"基本设置", "高级设置", "灯光设置"};
+  const char* const englishTabs[] = {"Basic", "Advanced", "Lighting"};
   const char* const tabLabels[] = {"TabMain", "TabAdvanced", "TabColor"};
   for (int t = 0; t < 3; ++t) {
     const Box b = TabBox(t);
-    Put(m, ml, 9 + t, tabLabels[t], b.x, b.y, b.w, b.h, tabs[t]);
+    Put(m, ml, 9 + t, tabLabels[t], b.x, b.y, b.w, b.h, tabs[t], englishTabs[t]);
   }
   for (int s = 0; s < 5; ++s) {
     const Box b = SlotBox(s);
-    Put(m, ml, 4 + s, "Slot" + std::to_string(s + 1), b.x, b.y, b.w, b.h, "配置 " + std::to_string(s + 1));
+    Put(m, ml, 4 + s, "Slot" + std::to_string(s + 1), b.x, b.y, b.w, b.h, "配置 " + std::to_string(s + 1),
+        "Profile " + std::to_string(s + 1));
   }
-  Put(m, ml, 14, "ImportSettings", kImport.x, kImport.y, kImport.w, kImport.h, "导入配置");
-  Put(m, ml, 15, "ExportSettings", kExport.x, kExport.y, kExport.w, kExport.h, "导出配置");
+  Put(m, ml, 14, "ImportSettings", kImport.x, kImport.y, kImport.w, kImport.h, "导入配置", "Import");
+  Put(m, ml, 15, "ExportSettings", kExport.x, kExport.y, kExport.w, kExport.h, "导出配置", "Export");
   Put(m, ml, 1, "Status", kStatus.x, kStatus.y, kStatus.w, kStatus.h);
-  Put(m, ml, 16, "Reset", kReset.x, kReset.y, kReset.w, kReset.h, "恢复默认");
-  Put(m, ml, 0, "Save", kSave.x, kSave.y, kSave.w, kSave.h, "保存");
-  Put(m, ml, 3, "Apply", kApply.x, kApply.y, kApply.w, kApply.h, "应用");
-  Put(m, ml, 2, "Cancel", kCancel.x, kCancel.y, kCancel.w, kCancel.h, "取消");
+  Put(m, ml, 16, "Reset", kReset.x, kReset.y, kReset.w, kReset.h, "恢复默认", "Defaults");
+  Put(m, ml, 0, "Save", kSave.x, kSave.y, kSave.w, kSave.h, "保存", "Save");
+  Put(m, ml, 3, "Apply", kApply.x, kApply.y, kApply.w, kApply.h, "应用", "Apply");
+  Put(m, ml, 2, "Cancel", kCancel.x, kCancel.y, kCancel.w, kCancel.h, "取消", "Cancel");
 
   // Main page: function fields, headings, wheel, levels and sliders.
-  Put(m, ml, 35, "KeysHeading", kKeysHeading.x, kKeysHeading.y, kKeysHeading.w, kKeysHeading.h, "按键功能");
+  Put(m, ml, 35, "KeysHeading", kKeysHeading.x, kKeysHeading.y, kKeysHeading.w, kKeysHeading.h, "按键功能",
+      "Buttons");
   for (int k = 0; k < 6; ++k) {
     const Box b = FunctionField(k);
     Put(m, ml, 17 + k, "Button" + std::to_string(k + 1), b.x, b.y, b.w, b.h);
@@ -72,10 +143,10 @@ void Build(SkinLayout& layout, Labels& labels) {
     Put(m, ml, 69 + k, "ClickMarker" + std::to_string(k + 1), marker.x, marker.y, marker.w, marker.h);
   }
   Put(m, ml, 31, "WheelHeading", kWheelHeading.x, kWheelHeading.y, kWheelHeading.w, kWheelHeading.h,
-      "滚轮方向");
-  Put(m, ml, 32, "WheelNormal", kWheel0.x, kWheel0.y, kWheel0.w, kWheel0.h, "标准");
-  Put(m, ml, 33, "WheelReversed", kWheel1.x, kWheel1.y, kWheel1.w, kWheel1.h, "反向");
-  Put(m, ml, 36, "DpiHeading", kDpiHeading.x, kDpiHeading.y, kDpiHeading.w, kDpiHeading.h, "DPI 设置");
+      "滚轮方向", "Wheel");
+  Put(m, ml, 32, "WheelNormal", kWheel0.x, kWheel0.y, kWheel0.w, kWheel0.h, "标准", "Normal");
+  Put(m, ml, 33, "WheelReversed", kWheel1.x, kWheel1.y, kWheel1.w, kWheel1.h, "反向", "Reversed");
+  Put(m, ml, 36, "DpiHeading", kDpiHeading.x, kDpiHeading.y, kDpiHeading.w, kDpiHeading.h, "DPI 设置", "DPI");
   for (int level = 0; level < 4; ++level) {
     const std::string n = std::to_string(level + 1);
     const Box box = LevelBox(level);
@@ -91,7 +162,7 @@ void Build(SkinLayout& layout, Labels& labels) {
     }
   }
   for (int unused : {23, 24, 25, 26, 34, 37, 38, 39, 40, 75, 76, 77, 78, 79}) {
-    ml[static_cast<std::size_t>(unused)] = "Unused";
+    ml.keys[static_cast<std::size_t>(unused)] = "Unused";
   }
 
   for (int code = 0; code < kFunctionNameCount; ++code) {
@@ -102,51 +173,62 @@ void Build(SkinLayout& layout, Labels& labels) {
   auto& c = layout.colorButtons;
   auto& cl = labels.color;
   const char* const modes[] = {"慢速循环", "快速循环", "常亮", "关闭"};
+  const char* const englishModes[] = {"Slow cycle", "Fast cycle", "Steady", "Off"};
   for (int mode = 0; mode < 4; ++mode) {
     const Box b = LedMode(mode);
-    Put(c, cl, mode, "LedMode" + std::to_string(mode), b.x, b.y, b.w, b.h, modes[mode]);
+    Put(c, cl, mode, "LedMode" + std::to_string(mode), b.x, b.y, b.w, b.h, modes[mode], englishModes[mode]);
   }
-  cl[4] = "Unused";
-  Put(c, cl, 5, "ModeHeading", kModeHeading.x, kModeHeading.y, kModeHeading.w, kModeHeading.h, "灯光模式");
+  cl.keys[4] = "Unused";
+  Put(c, cl, 5, "ModeHeading", kModeHeading.x, kModeHeading.y, kModeHeading.w, kModeHeading.h, "灯光模式",
+      "Mode");
   Put(c, cl, 6, "DpiHeading", kDpiValueHeading.x, kDpiValueHeading.y, kDpiValueHeading.w, kDpiValueHeading.h,
-      "当前分辨率");
+      "当前分辨率", "Current DPI");
   Put(c, cl, 7, "PreviewHeading", kPreviewHeading.x, kPreviewHeading.y, kPreviewHeading.w, kPreviewHeading.h,
-      "灯光预览");
+      "灯光预览", "Preview");
   Put(c, cl, 8, "PreviewNote", kPreviewNote.x, kPreviewNote.y, kPreviewNote.w, kPreviewNote.h,
-      "预览显示已应用的模式");
+      "预览显示已应用的模式", "The preview shows the applied mode");
   Put(c, cl, 9, "DpiValue", kDpiValue.x, kDpiValue.y, kDpiValue.w, kDpiValue.h);
-  Put(c, cl, 10, "DpiUnit", kDpiUnit.x, kDpiUnit.y, kDpiUnit.w, kDpiUnit.h, "DPI");
+  Put(c, cl, 10, "DpiUnit", kDpiUnit.x, kDpiUnit.y, kDpiUnit.w, kDpiUnit.h, "DPI", "DPI");
   Put(c, cl, 11, "Preview", kPreview.x, kPreview.y, kPreview.w, kPreview.h);
 
   // Advanced page.
   auto& a = layout.advancedButtons;
   auto& al = labels.advanced;
-  Put(a, al, 0, "ImportMacros", kMacroImport.x, kMacroImport.y, kMacroImport.w, kMacroImport.h, "导入宏");
-  Put(a, al, 1, "ExportMacros", kMacroExport.x, kMacroExport.y, kMacroExport.w, kMacroExport.h, "导出宏");
-  Put(a, al, 2, "AddMacro", kMacroAdd.x, kMacroAdd.y, kMacroAdd.w, kMacroAdd.h, "添加");
-  Put(a, al, 3, "DeleteMacro", kMacroDelete.x, kMacroDelete.y, kMacroDelete.w, kMacroDelete.h, "删除");
-  Put(a, al, 4, "Record", kRecord.x, kRecord.y, kRecord.w, kRecord.h, "录制");
-  Put(a, al, 5, "SaveCount", kSaveCount.x, kSaveCount.y, kSaveCount.w, kSaveCount.h, "保存");
-  Put(a, al, 6, "RepeatMode", kRepeatMode.x, kRepeatMode.y, kRepeatMode.w, kRepeatMode.h, "按次数循环");
-  Put(a, al, 7, "MacroMode", kMacroMode.x, kMacroMode.y, kMacroMode.w, kMacroMode.h, "按住连发");
+  Put(a, al, 0, "ImportMacros", kMacroImport.x, kMacroImport.y, kMacroImport.w, kMacroImport.h, "导入宏",
+      "Import");
+  Put(a, al, 1, "ExportMacros", kMacroExport.x, kMacroExport.y, kMacroExport.w, kMacroExport.h, "导出宏",
+      "Export");
+  Put(a, al, 2, "AddMacro", kMacroAdd.x, kMacroAdd.y, kMacroAdd.w, kMacroAdd.h, "添加", "Add");
+  Put(a, al, 3, "DeleteMacro", kMacroDelete.x, kMacroDelete.y, kMacroDelete.w, kMacroDelete.h, "删除",
+      "Delete");
+  Put(a, al, 4, "Record", kRecord.x, kRecord.y, kRecord.w, kRecord.h, "录制", "Record");
+  Put(a, al, 5, "SaveCount", kSaveCount.x, kSaveCount.y, kSaveCount.w, kSaveCount.h, "保存", "Save");
+  Put(a, al, 6, "RepeatMode", kRepeatMode.x, kRepeatMode.y, kRepeatMode.w, kRepeatMode.h, "按次数循环",
+      "Repeat by count");
+  Put(a, al, 7, "MacroMode", kMacroMode.x, kMacroMode.y, kMacroMode.w, kMacroMode.h, "按住连发",
+      "Repeat while held");
   const char* const speeds[] = {"慢", "中", "快"};
+  const char* const englishSpeeds[] = {"Slow", "Medium", "Fast"};
   for (int s = 0; s < 3; ++s) {
     const Box b = SpeedBox(s);
-    Put(a, al, 8 + s, "PointerSpeed" + std::to_string(8 + s), b.x, b.y, b.w, b.h, speeds[s]);
+    Put(a, al, 8 + s, "PointerSpeed" + std::to_string(8 + s), b.x, b.y, b.w, b.h, speeds[s],
+        englishSpeeds[s]);
   }
-  al[11] = "Unused";
-  Put(a, al, 12, "ListHeading", kListHeading.x, kListHeading.y, kListHeading.w, kListHeading.h, "宏列表");
-  Put(a, al, 13, "NameHeading", kNameHeading.x, kNameHeading.y, kNameHeading.w, kNameHeading.h, "宏名称");
+  al.keys[11] = "Unused";
+  Put(a, al, 12, "ListHeading", kListHeading.x, kListHeading.y, kListHeading.w, kListHeading.h, "宏列表",
+      "Macros");
+  Put(a, al, 13, "NameHeading", kNameHeading.x, kNameHeading.y, kNameHeading.w, kNameHeading.h, "宏名称",
+      "Name");
   Put(a, al, 14, "PressCount", kPressCount.x, kPressCount.y, kPressCount.w, kPressCount.h);
   Put(a, al, 15, "ReleaseCount", kReleaseCount.x, kReleaseCount.y, kReleaseCount.w, kReleaseCount.h);
   Put(a, al, 16, "EventsHeading", kEventsHeading.x, kEventsHeading.y, kEventsHeading.w, kEventsHeading.h,
-      "事件列表");
+      "事件列表", "Events");
   Put(a, al, 17, "RepeatHeading", kRepeatHeading.x, kRepeatHeading.y, kRepeatHeading.w, kRepeatHeading.h,
-      "循环次数");
+      "循环次数", "Repeats");
   Put(a, al, 18, "ModeHeading", kMacroModeHeading.x, kMacroModeHeading.y, kMacroModeHeading.w,
-      kMacroModeHeading.h, "宏按键模式");
+      kMacroModeHeading.h, "宏按键模式", "Key mode");
   Put(a, al, 19, "SpeedHeading", kSpeedHeading.x, kSpeedHeading.y, kSpeedHeading.w, kSpeedHeading.h,
-      "指针速度");
+      "指针速度", "Pointer");
   layout.repeatCountRect = kRepeatCountRect;
   layout.macroNameRect = kMacroNameRect;
   layout.macroListRect = kMacroListRect;
@@ -155,10 +237,10 @@ void Build(SkinLayout& layout, Labels& labels) {
   // Warning window.
   auto& w = layout.warningButtons;
   auto& wl = labels.warning;
-  Put(w, wl, 0, "GoOn", kWarnGoOn.x, kWarnGoOn.y, kWarnGoOn.w, kWarnGoOn.h, "继续");
-  Put(w, wl, 1, "Cancel", kWarnCancel.x, kWarnCancel.y, kWarnCancel.w, kWarnCancel.h, "取消");
+  Put(w, wl, 0, "GoOn", kWarnGoOn.x, kWarnGoOn.y, kWarnGoOn.w, kWarnGoOn.h, "继续", "Continue");
+  Put(w, wl, 1, "Cancel", kWarnCancel.x, kWarnCancel.y, kWarnCancel.w, kWarnCancel.h, "取消", "Cancel");
   Put(w, wl, 2, "Message", kWarnMessage.x, kWarnMessage.y, kWarnMessage.w, kWarnMessage.h,
-      "此更改将使鼠标失去左键功能，是否继续？");
+      "此更改将使鼠标失去左键功能，是否继续？", "The mouse will lose its left click. Continue?");
 
   layout.windowWidth = kWindowWidth;
   layout.windowHeight = kWindowHeight;
@@ -176,10 +258,19 @@ std::string CornerLine(int key, const std::string& label, const CornerRect& r) {
 }
 
 template <std::size_t N>
-void ButtonSection(std::string& out, const std::array<SkinButton, N>& table,
-                   const std::array<std::string, N>& labels) {
+void ButtonSection(std::string& out, const std::array<SkinButton, N>& table, const TableLabels<N>& labels) {
   out += "[BUTTONPOS]\r\n";
-  for (std::size_t i = 0; i < N; ++i) out += ButtonLine(static_cast<int>(i), labels[i], table[i]) + "\r\n";
+  for (std::size_t i = 0; i < N; ++i)
+    out += ButtonLine(static_cast<int>(i), labels.keys[i], table[i]) + "\r\n";
+}
+
+// A section of the English text set: the buttons that have a text.
+template <std::size_t N>
+void TextSection(std::string& out, std::string_view section, const TableLabels<N>& labels) {
+  out += "\r\n[" + std::string(section) + "]\r\n";
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!labels.english[i].empty()) out += std::to_string(i) + "=" + labels.english[i] + "\r\n";
+  }
 }
 
 std::string Utf16File(const std::string& utf8) {
@@ -221,10 +312,20 @@ std::vector<std::pair<std::string, std::string>> IniFiles(const SkinLayout& layo
   std::string warning = "; Default skin of the Velmora driver, left-click warning.\r\n";
   ButtonSection(warning, layout.warningButtons, labels.warning);
 
+  std::string english = "; Default skin of the Velmora driver, its texts in English.\r\n";
+  TextSection(english, kTextSetSectionMain, labels.main);
+  TextSection(english, kTextSetSectionColor, labels.color);
+  TextSection(english, kTextSetSectionAdvanced, labels.advanced);
+  TextSection(english, kTextSetSectionWarning, labels.warning);
+  english += "\r\n[" + std::string(kSectionFunctionNames) + "]\r\n";
+  for (int code = 1; code < kFunctionNameCount; ++code)
+    english += std::to_string(code) + "=" + kEnglishFunctionNames[code] + "\r\n";
+
   return {{std::string(files::kMainIni), Utf16File(main)},
           {std::string(files::kColorIni), Utf16File(color)},
           {std::string(files::kAdvanceIni), Utf16File(advance)},
-          {std::string(files::kWarningIni), Utf16File(warning)}};
+          {std::string(files::kWarningIni), Utf16File(warning)},
+          {TextSetFile({}, "en").string(), Utf16File(english)}};
 }
 
 }  // namespace velmora::skin::design

@@ -1,0 +1,271 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>velmora::CommandLine</name>
+    <message>
+        <source>load slot N (1 to 5) and apply it to the mouse</source>
+        <translation>载入配置 N（1 到 5）并应用到鼠标</translation>
+    </message>
+    <message>
+        <source>switch to the next slot (after 5 comes 1) and apply it</source>
+        <translation>切换到下一个配置（5 之后是 1）并应用</translation>
+    </message>
+    <message>
+        <source>apply the current settings to the mouse</source>
+        <translation>将当前设置应用到鼠标</translation>
+    </message>
+    <message>
+        <source>save the current settings to FILE</source>
+        <translation>将当前设置保存到 FILE</translation>
+    </message>
+    <message>
+        <source>load the settings of FILE into the window (--apply sends them)</source>
+        <translation>将 FILE 中的设置载入界面（--apply 再将其发送到鼠标）</translation>
+    </message>
+    <message>
+        <source>restore every slot&apos;s factory settings and apply them</source>
+        <translation>将所有配置恢复为出厂设置并应用</translation>
+    </message>
+    <message>
+        <source>show the driver&apos;s window</source>
+        <translation>显示驱动界面</translation>
+    </message>
+    <message>
+        <source>close the driver (the mouse gets its closing report)</source>
+        <translation>退出驱动（并向鼠标发送关闭报告）</translation>
+    </message>
+    <message>
+        <source>print the slot, DPI level and steps, LED mode and connection</source>
+        <translation>显示当前配置、DPI 档位与级别、灯光模式和连接状态</translation>
+    </message>
+    <message>
+        <source>the same as one JSON object</source>
+        <translation>以一个 JSON 对象输出上述信息</translation>
+    </message>
+    <message>
+        <source>print this help and exit</source>
+        <translation>显示此帮助并退出</translation>
+    </message>
+    <message>
+        <source>print the version and exit</source>
+        <translation>显示版本并退出</translation>
+    </message>
+    <message>
+        <source>Try &apos;velmora --help&apos; for the options.</source>
+        <translation>运行 &apos;velmora --help&apos; 查看可用选项。</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>未知选项 %1</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <translation>%1 不接受参数值</translation>
+    </message>
+    <message>
+        <source>%1 needs %2</source>
+        <translation>%1 需要 %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2 cannot be combined</source>
+        <translation>%1 和 %2 不能同时使用</translation>
+    </message>
+    <message>
+        <source>--slot needs a number from 1 to 5, not &quot;%1&quot;</source>
+        <translation>--slot 需要 1 到 5 之间的数字，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>%1 needs a FILE</source>
+        <translation>%1 需要 FILE</translation>
+    </message>
+    <message>
+        <source>--json goes with --status</source>
+        <translation>--json 只能与 --status 一起使用</translation>
+    </message>
+    <message>
+        <source>Usage: velmora [OPTION]
+The ZarvokRT-537 mouse driver. Without an option it starts the driver, or
+shows the window of the driver already running.
+
+Options that control the running driver:
+</source>
+        <translation>用法：velmora [选项]
+ZarvokRT-537 鼠标驱动。不带选项时启动驱动，
+或显示已在运行的驱动的界面。
+
+控制运行中驱动的选项：
+</translation>
+    </message>
+    <message>
+        <source>
+Other options:
+</source>
+        <translation>
+其他选项：
+</translation>
+    </message>
+    <message>
+        <source>
+Exit status: 0 done; 1 the driver refused (its message is on standard
+error); 2 a usage error, or no driver is running.
+</source>
+        <translation>
+退出状态：0 完成；1 驱动拒绝了请求（原因见标准错误输出）；
+2 用法错误，或没有正在运行的驱动。
+</translation>
+    </message>
+    <message>
+        <source>start into the tray, no window; without the mouse, end quietly</source>
+        <translation>启动到托盘，不显示界面；找不到鼠标时静默退出</translation>
+    </message>
+    <message>
+        <source>--hidden starts the driver; it goes with no other option</source>
+        <translation>--hidden 用于启动驱动，不能与其他选项一起使用</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::CoreText</name>
+    <message>
+        <source>File not found</source>
+        <translation>找不到配置文件</translation>
+    </message>
+    <message>
+        <source>File too large to read</source>
+        <translation>文件太大，未读取</translation>
+    </message>
+    <message>
+        <source>Could not save</source>
+        <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>Invalid value in a skin file</source>
+        <translation>加载ini错误！</translation>
+    </message>
+    <message>
+        <source>This macro is full: no more events fit in it.</source>
+        <translation>Overflow!!!</translation>
+    </message>
+    <message>
+        <source>Not recordable</source>
+        <translation>不可录制</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::InputProblem</name>
+    <message>
+        <source>Velmora: macros and shortcuts unavailable</source>
+        <translation>Velmora：宏和快捷功能不可用</translation>
+    </message>
+    <message>
+        <source>Velmora may not open /dev/uinput, so on this Wayland desktop its macros, shortcuts and mute key do nothing. Install the Velmora package, or its udev rule alone:
+%1
+then start Velmora again.</source>
+        <translation>Velmora 无法打开 /dev/uinput，因此在此 Wayland 桌面上，它的宏、快捷功能和静音键都不起作用。请安装 Velmora 软件包，或单独安装其 udev 规则：
+%1
+然后重新启动 Velmora。</translation>
+    </message>
+    <message>
+        <source>This system has no /dev/uinput, so on this Wayland desktop Velmora&apos;s macros, shortcuts and mute key do nothing. Load the kernel&apos;s uinput module:
+%1
+(the Velmora package loads it at every start of the system), then start Velmora again.</source>
+        <translation>此系统没有 /dev/uinput，因此在此 Wayland 桌面上，Velmora 的宏、快捷功能和静音键都不起作用。请加载内核的 uinput 模块：
+%1
+（Velmora 软件包会在每次系统启动时加载它），然后重新启动 Velmora。</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::MacroFeatures</name>
+    <message>
+        <source>Recording the keys you type into this window. This desktop (Wayland) lets no program record keys typed into other windows. Click Record again to stop.</source>
+        <translation>正在录制在此窗口中输入的按键。此桌面（Wayland）不允许任何程序录制在其他窗口中输入的按键。再次点击“录制”即可停止。</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::Menus</name>
+    <message>
+        <source>Left button</source>
+        <translation>左键   </translation>
+    </message>
+    <message>
+        <source>Right button</source>
+        <translation>右键</translation>
+    </message>
+    <message>
+        <source>Middle button</source>
+        <translation>中键</translation>
+    </message>
+    <message>
+        <source>Press</source>
+        <translation>按下  </translation>
+    </message>
+    <message>
+        <source>Release</source>
+        <translation>释放</translation>
+    </message>
+    <message>
+        <source>Insert before</source>
+        <translation>选项前添加    </translation>
+    </message>
+    <message>
+        <source>Insert after</source>
+        <translation>选项后添加 </translation>
+    </message>
+    <message>
+        <source>Change delay</source>
+        <translation>修改延迟</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除此项</translation>
+    </message>
+    <message>
+        <source>Show window</source>
+        <translation>显示界面   </translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出驱动</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::Pages</name>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>录制</translation>
+    </message>
+    <message>
+        <source>Driver running</source>
+        <translation>驱动运行中...</translation>
+    </message>
+    <message>
+        <source>Applied. Click mouse button [%1] to start the driver.</source>
+        <translation>配置完成，请点击鼠标第[%1]键运行驱动</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::Window</name>
+    <message>
+        <source>%1 gaming mouse driver</source>
+        <translation>%1游戏鼠标驱动</translation>
+    </message>
+    <message>
+        <source>Please connect the %1 USB mouse.</source>
+        <translation>请插入【%1】USB鼠标</translation>
+    </message>
+    <message>
+        <source>The %1 USB mouse is connected, but the driver may not open it.
+Install the udev rule packaging/70-velmora.rules:
+%2
+then unplug the mouse and plug it in again.</source>
+        <translation>已找到【%1】USB鼠标，但没有权限打开它。
+请安装 udev 规则 packaging/70-velmora.rules：
+%2
+然后重新插入鼠标。</translation>
+    </message>
+</context>
+</TS>
