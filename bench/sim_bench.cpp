@@ -125,6 +125,8 @@ RunTimes RunOnce(const SimFolders& folders, int idleSeconds = 0) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders.runtime());
   if (!env.contains(QStringLiteral("DISPLAY"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), "offscreen");
+  // The window says at debug level when it first paints.
+  env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.ui.debug=true"));
   process.setProcessEnvironment(env);
 
   RunTimes times;
@@ -138,7 +140,7 @@ RunTimes RunOnce(const SimFolders& folders, int idleSeconds = 0) {
     if (!process.waitForReadyRead(100) && process.state() != QProcess::Running) break;
     if (times.firstReportMs == 0 && process.canReadLine()) times.firstReportMs = clock.nsecsElapsed() / 1e6;
     errors += process.readAllStandardError();
-    if (times.firstPaintMs == 0 && errors.contains("velmora-sim: window painted")) {
+    if (times.firstPaintMs == 0 && errors.contains("velmora.ui: first paint")) {
       times.firstPaintMs = clock.nsecsElapsed() / 1e6;
     }
   }

@@ -43,6 +43,15 @@ class InputSink {
   // the caller by design.
   virtual void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) = 0;
 
+  // One key event of a recorded macro. Recording takes a key by its place
+  // on the keyboard (the virtual key of that place on a US layout, as
+  // Windows' scan codes give it), so a sink that can reach a key by its
+  // place plays that place, whatever the layout makes of it; the others
+  // play it as KeyEvent does, by the key's symbol.
+  virtual void MacroKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
+    KeyEvent(virtualKey, scanCode, flags);
+  }
+
   // One button event at the pointer's position, no movement.
   virtual void MouseButton(MouseButtonEvent event) = 0;
 };

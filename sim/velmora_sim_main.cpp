@@ -9,7 +9,6 @@
 // system bus, so that a test can send them from a private bus. Only this
 // program reads it.
 #include <QApplication>
-#include <QEvent>
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
@@ -57,22 +56,6 @@ void PrintError(std::string_view text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// Says on standard error when the driver's window is first painted, so that a
-// start-up can be timed from outside.
-class FirstPaintMarker : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      watched->removeEventFilter(this);
-      PrintError("window painted");
-    }
-    return false;
-  }
-};
-
 }  // namespace
 }  // namespace velmora
 
@@ -112,7 +95,6 @@ int main(int argc, char** argv) {
   SimReportRelay relay(*mouse, stdout);
   std::unique_ptr<SimCompanionWindow> companion;
   std::unique_ptr<SimConsoleReader> console;
-  FirstPaintMarker paintMarker;
 
   DriverOptions options;
   options.appFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
@@ -129,7 +111,6 @@ int main(int argc, char** argv) {
 
   options.started = [&](DriverControl& control) {
     auto* driverWindow = dynamic_cast<QWidget*>(&control);
-    if (driverWindow != nullptr) driverWindow->installEventFilter(&paintMarker);
 
     companion = std::make_unique<SimCompanionWindow>(*mouse);
     if (driverWindow != nullptr) companion->PlaceBeside(*driverWindow);

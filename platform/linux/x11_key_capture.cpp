@@ -41,31 +41,6 @@ std::unordered_map<unsigned long, uint8_t> VirtualKeysByKeysym() {
   return map;
 }
 
-// Whether the server numbers keys as evdev code + 8 (Xorg with libinput or
-// evdev, Xvfb, Xwayland): a few keys checked by their XKB names.
-bool UsesEvdevKeycodes(Display* display) {
-  struct Sample {
-    unsigned keycode;
-    const char* name;
-  };
-  constexpr Sample kSamples[] = {{9, "ESC"}, {38, "AC01"}, {50, "LFSH"}, {65, "SPCE"}, {84, "KP5"}};
-  XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
-  if (keyboard == nullptr) return false;
-  bool evdev = XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success && keyboard->names != nullptr &&
-               keyboard->names->keys != nullptr;
-  for (const Sample& sample : kSamples) {
-    if (!evdev) break;
-    if (sample.keycode < keyboard->min_key_code || sample.keycode > keyboard->max_key_code) {
-      evdev = false;
-      break;
-    }
-    const char* name = keyboard->names->keys[sample.keycode].name;
-    evdev = std::string_view(name, strnlen(name, XkbKeyNameLength)) == sample.name;
-  }
-  XkbFreeKeyboard(keyboard, 0, True);
-  return evdev;
-}
-
 }  // namespace
 
 X11KeyCapture::X11KeyCapture(const char* displayName) : displayName_(displayName) {}

@@ -1,9 +1,13 @@
 #include "platform/linux/x11_key_map.h"
 
 #include <X11/XF86keysym.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <array>
+#include <cstring>
+#include <string_view>
 
 namespace velmora {
 namespace {
@@ -128,6 +132,29 @@ unsigned long KeysymForVirtualKey(uint8_t virtualKey, bool extended) {
     }
   }
   return kKeysyms[virtualKey];
+}
+
+bool UsesEvdevKeycodes(Display* display) {
+  struct Sample {
+    unsigned keycode;
+    const char* name;
+  };
+  constexpr Sample kSamples[] = {{9, "ESC"}, {38, "AC01"}, {50, "LFSH"}, {65, "SPCE"}, {84, "KP5"}};
+  XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+  if (keyboard == nullptr) return false;
+  bool evdev = XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success && keyboard->names != nullptr &&
+               keyboard->names->keys != nullptr;
+  for (const Sample& sample : kSamples) {
+    if (!evdev) break;
+    if (sample.keycode < keyboard->min_key_code || sample.keycode > keyboard->max_key_code) {
+      evdev = false;
+      break;
+    }
+    const char* name = keyboard->names->keys[sample.keycode].name;
+    evdev = std::string_view(name, strnlen(name, XkbKeyNameLength)) == sample.name;
+  }
+  XkbFreeKeyboard(keyboard, 0, True);
+  return evdev;
 }
 
 }  // namespace velmora

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+typedef struct _XDisplay Display;
+
 namespace velmora {
 
 // The keysym of the key that `virtualKey` names on a US layout, the symbol of
@@ -15,5 +17,10 @@ namespace velmora {
 // Shift_R, ...); the generic Shift, Ctrl and Alt give the left one. 0
 // (NoSymbol) for a code that names no key here.
 unsigned long KeysymForVirtualKey(uint8_t virtualKey, bool extended);
+
+// Whether the server numbers keys as evdev code + 8 (Xorg with libinput or
+// evdev, Xvfb, Xwayland), so that a keycode names a physical key whatever
+// the layout: a few keys checked by their XKB names.
+bool UsesEvdevKeycodes(Display* display);
 
 }  // namespace velmora

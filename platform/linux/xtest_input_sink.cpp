@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/linux/evdev_key_table.h"
 #include "platform/linux/x11_error_trap.h"
 #include "platform/linux/x11_key_map.h"
 #include "platform/log.h"
@@ -89,6 +90,10 @@ std::unique_ptr<XTestInputSink> XTestInputSink::Open(const char* displayName) {
   IgnoreX11ErrorsOn(display);
   std::unique_ptr<XTestInputSink> sink(new XTestInputSink(display));
   sink->WatchKeyboards();
+  sink->evdevKeycodes_ = UsesEvdevKeycodes(display);
+  if (!sink->evdevKeycodes_) {
+    LogInfo(LogCategory::Platform, "X server without evdev keycodes: macro keys are played by their symbols");
+  }
   int minKeycode = 0;
   int maxKeycode = 0;
   XDisplayKeycodes(display, &minKeycode, &maxKeycode);
@@ -265,6 +270,41 @@ void XTestInputSink::KeyEvent(uint8_t virtualKey, uint8_t /*scanCode*/, uint32_t
   // binding still in force.
   if (!press) UnbindLocked(keycode);
   XFlush(display_);
+}
+
+unsigned int XTestInputSink::PhysicalKeycodeLocked(uint8_t virtualKey, bool extended) const {
+  if (!evdevKeycodes_) return 0;
+  const unsigned long keysym = KeysymForVirtualKey(virtualKey, extended);
+  // The numeric-pad digits go by their symbol, which Num Lock cannot change.
+  if (keysym == NoSymbol || IsNumLockDependent(keysym)) return 0;
+  const unsigned int keycode = VirtualKeyToEvdevKey(virtualKey, extended) + kXkbKeycodeOffset;
+  if (keycode == kXkbKeycodeOffset || keycode >= held_.size()) return 0;
+  // A place the layout leaves empty types nothing: the symbol's way binds
+  // a spare keycode instead.
+  if (XkbKeycodeToKeysym(display_, static_cast<KeyCode>(keycode), 0, 0) == NoSymbol) return 0;
+  return keycode;
+}
+
+void XTestInputSink::MacroKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
+  const bool extended = (flags & kKeyEventExtended) != 0;
+  const bool press = (flags & kKeyEventKeyUp) == 0;
+  {
+    std::lock_guard lock(mutex_);
+    ProcessEventsLocked();
+    const unsigned int keycode = PhysicalKeycodeLocked(virtualKey, extended);
+    // A release goes where the press went; one held through the symbol's way
+    // is released that way below.
+    if (keycode != 0 && (press || held_[keycode])) {
+      if (press && held_[keycode]) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+      XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime);
+      held_[keycode] = press;
+      // KeyEvent's release of the same virtual key finds the key by this.
+      heldKeysym_[keycode] = press ? KeysymForVirtualKey(virtualKey, extended) : NoSymbol;
+      XFlush(display_);
+      return;
+    }
+  }
+  KeyEvent(virtualKey, scanCode, flags);
 }
 
 void XTestInputSink::MouseButton(MouseButtonEvent event) {

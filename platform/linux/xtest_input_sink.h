@@ -46,6 +46,14 @@ class XTestInputSink final : public InputSink {
   // the last used, a held key repeats until the real keyboard is used again.
   void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) override;
 
+  // Any thread. On a server that numbers keys as evdev codes (Xorg with
+  // libinput or evdev, Xvfb, Xwayland), the key at the place the virtual key
+  // names on a US layout, through the fixed table recording reads places
+  // with: on any layout a macro types what was typed when it was recorded.
+  // The numeric-pad digits and point, places the layout leaves empty and
+  // other servers go by the symbol, as KeyEvent.
+  void MacroKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) override;
+
   // Any thread. Left, right and middle are X buttons 1, 3 and 2; an event
   // value outside the enumeration sends nothing.
   void MouseButton(MouseButtonEvent event) override;
@@ -73,6 +81,9 @@ class XTestInputSink final : public InputSink {
   unsigned int KeycodeForPressLocked(unsigned long keysym);
   // The keycode a press of keysym went out on, or 0. Under mutex_.
   unsigned int HeldKeycodeLocked(unsigned long keysym) const;
+  // The keycode at virtualKey's place on the keyboard, or 0 where the key is
+  // to go by its symbol (see MacroKeyEvent). Under mutex_.
+  unsigned int PhysicalKeycodeLocked(uint8_t virtualKey, bool extended) const;
   // Gives a spare keycode its empty mapping back. Under mutex_.
   void UnbindLocked(unsigned int keycode);
 
@@ -86,6 +97,7 @@ class XTestInputSink final : public InputSink {
   int xkbEventType_ = -1;   // the XKB extension's event type; -1 without XKB
   std::vector<XTestKeyboard> xtestKeyboards_;
   std::bitset<256> held_;  // keycodes this sink holds down; under mutex_
+  bool evdevKeycodes_ = false;  // set by Open
   // Keycodes without a symbol in the keymap at Open, highest first; under mutex_.
   std::vector<SpareKeycode> spares_;
   // Virtual keys already logged as having no X equivalent; under mutex_.
