@@ -21,6 +21,7 @@
 #endif
 #if VELMORA_WITH_UINPUT
 #include "platform/linux/gsettings_pointer_speed.h"
+#include "platform/linux/kwin_pointer_speed.h"
 #include "platform/linux/uinput_input_sink.h"
 #endif
 
@@ -118,6 +119,12 @@ std::unique_ptr<PointerSpeed> CreatePointerSpeed() {
     if (desktops.find("GNOME") != std::string_view::npos) {
       if (std::unique_ptr<GSettingsPointerSpeed> speed = GSettingsPointerSpeed::Open()) {
         LogInfo(LogCategory::Platform, "pointer speed: GNOME's, through GSettings");
+        return speed;
+      }
+    }
+    if (desktops.find("KDE") != std::string_view::npos) {
+      if (std::unique_ptr<KWinPointerSpeed> speed = KWinPointerSpeed::Open()) {
+        LogInfo(LogCategory::Platform, "pointer speed: KWin's, through its input devices on the session bus");
         return speed;
       }
     }
