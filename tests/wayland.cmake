@@ -50,5 +50,5 @@ endif()
 
 if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(kwin_pointer_speed_test LABEL unit
-    SOURCES kwin_pointer_speed_test.cpp LIBS velmora_platform PkgConfig::VELMORA_GIO)
+    SOURCES kwin_pointer_speed_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_GIO)
 endif()
