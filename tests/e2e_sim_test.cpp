@@ -329,9 +329,11 @@ TEST(VelmoraSim, AStoredMacroModeOfTwoLeavesAMacroStoppableByTheNextPress) {
 
   sim.Send("release 4");  // the click the driver asks for after the apply
   sim.Send("press 4");
-  ASSERT_GE(user.KeyPressesWithin(std::chrono::milliseconds(400)), 3) << "the macro did not play";
+  // Generous windows: on a loaded machine the first keys and the stop take
+  // longer to arrive, and only whether they arrive matters here.
+  ASSERT_GE(user.KeyPressesWithin(std::chrono::milliseconds(2000)), 3) << "the macro did not play";
   sim.Send("press 4");
-  user.KeyPressesWithin(std::chrono::milliseconds(300));  // what was on its way
+  user.KeyPressesWithin(std::chrono::milliseconds(1000));  // what was on its way
   EXPECT_EQ(user.KeyPressesWithin(std::chrono::milliseconds(500)), 0) << "the macro went on after the press";
   sim.Send("release 4");
   user.Close();
