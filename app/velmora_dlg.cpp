@@ -232,8 +232,8 @@ QString CVelmoraDlg::ChooseFile(FileDialog kind) {
   const bool save = kind == FileDialog::kExportSettings || kind == FileDialog::kExportMacros;
   QFileDialog dialog(this);
   dialog.setDirectory(QFile::decodeName(ctx_.paths.dialogFolder.c_str()));
-  dialog.setNameFilter(settings ? QStringLiteral("All Files(*.ini) (*.ini)")
-                                : QStringLiteral("All Files(*.dat) (*.dat)"));
+  dialog.setNameFilter(settings ? QCoreApplication::translate("velmora::Window", "Settings files (*.ini)")
+                                : QCoreApplication::translate("velmora::Window", "Macro files (*.dat)"));
   dialog.setOption(QFileDialog::ReadOnly, false);
   if (save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);

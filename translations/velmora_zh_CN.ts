@@ -24,11 +24,11 @@
         <translation>将 FILE 中的设置载入界面（--apply 再将其发送到鼠标）</translation>
     </message>
     <message>
-        <source>restore every slot&apos;s factory settings and apply them</source>
+        <source>restore every slot's factory settings and apply them</source>
         <translation>将所有配置恢复为出厂设置并应用</translation>
     </message>
     <message>
-        <source>show the driver&apos;s window</source>
+        <source>show the driver's window</source>
         <translation>显示驱动界面</translation>
     </message>
     <message>
@@ -52,8 +52,8 @@
         <translation>显示版本并退出</translation>
     </message>
     <message>
-        <source>Try &apos;velmora --help&apos; for the options.</source>
-        <translation>运行 &apos;velmora --help&apos; 查看可用选项。</translation>
+        <source>Try 'velmora --help' for the options.</source>
+        <translation>运行 'velmora --help' 查看可用选项。</translation>
     </message>
     <message>
         <source>unknown option %1</source>
@@ -72,7 +72,7 @@
         <translation>%1 和 %2 不能同时使用</translation>
     </message>
     <message>
-        <source>--slot needs a number from 1 to 5, not &quot;%1&quot;</source>
+        <source>--slot needs a number from 1 to 5, not "%1"</source>
         <translation>--slot 需要 1 到 5 之间的数字，而不是“%1”</translation>
     </message>
     <message>
@@ -166,7 +166,7 @@ then start Velmora again.</source>
 然后重新启动 Velmora。</translation>
     </message>
     <message>
-        <source>This system has no /dev/uinput, so on this Wayland desktop Velmora&apos;s macros, shortcuts and mute key do nothing. Load the kernel&apos;s uinput module:
+        <source>This system has no /dev/uinput, so on this Wayland desktop Velmora's macros, shortcuts and mute key do nothing. Load the kernel's uinput module:
 %1
 (the Velmora package loads it at every start of the system), then start Velmora again.</source>
         <translation>此系统没有 /dev/uinput，因此在此 Wayland 桌面上，Velmora 的宏、快捷功能和静音键都不起作用。请加载内核的 uinput 模块：
@@ -266,6 +266,14 @@ then unplug the mouse and plug it in again.</source>
 请安装 udev 规则 packaging/70-velmora.rules：
 %2
 然后重新插入鼠标。</translation>
+    </message>
+    <message>
+        <source>Settings files (*.ini)</source>
+        <translation>All Files(*.ini) (*.ini)</translation>
+    </message>
+    <message>
+        <source>Macro files (*.dat)</source>
+        <translation>All Files(*.dat) (*.dat)</translation>
     </message>
 </context>
 </TS>

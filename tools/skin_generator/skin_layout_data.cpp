@@ -204,9 +204,9 @@ void Build(SkinLayout& layout, Labels& labels) {
   Put(a, al, 4, "Record", kRecord.x, kRecord.y, kRecord.w, kRecord.h, "录制", "Record");
   Put(a, al, 5, "SaveCount", kSaveCount.x, kSaveCount.y, kSaveCount.w, kSaveCount.h, "保存", "Save");
   Put(a, al, 6, "RepeatMode", kRepeatMode.x, kRepeatMode.y, kRepeatMode.w, kRepeatMode.h, "按次数循环",
-      "Repeat by count");
+      "By count");
   Put(a, al, 7, "MacroMode", kMacroMode.x, kMacroMode.y, kMacroMode.w, kMacroMode.h, "按住连发",
-      "Repeat while held");
+      "While held");
   const char* const speeds[] = {"慢", "中", "快"};
   const char* const englishSpeeds[] = {"Slow", "Medium", "Fast"};
   for (int s = 0; s < 3; ++s) {
