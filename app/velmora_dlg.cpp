@@ -1,6 +1,8 @@
 #include "app/velmora_dlg.h"
 
 #include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
@@ -10,8 +12,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QWindow>
 #include <thread>
+#include <utility>
 
 #include "actions/action_executor.h"
 #include "app/core_texts.h"
@@ -24,6 +28,17 @@
 
 namespace velmora {
 namespace {
+
+// How often, and how far apart, a restore checks that the window manager
+// did not leave the window iconic.
+constexpr int kRestoreChecks = 5;
+constexpr std::chrono::milliseconds kRestoreCheckInterval{150};
+
+// Whether the session's tray speaks StatusNotifier (Qt uses it then).
+bool StatusNotifierTrayInUse() {
+  const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+  return bus != nullptr && bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
 
 constexpr auto kSearchToApplyPause = std::chrono::milliseconds(5);
 
@@ -170,7 +185,11 @@ void CVelmoraDlg::CreateTray() {
   tray_ = new QSystemTrayIcon(icon_, this);
   tray_->setToolTip(WindowCaption());
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::DoubleClick) ShowFromTray(true);
+    // A StatusNotifier tray (KDE, GNOME's AppIndicator) delivers a single
+    // click only: there it restores; an XEmbed tray keeps the double click.
+    if (reason == QSystemTrayIcon::DoubleClick ||
+        (reason == QSystemTrayIcon::Trigger && StatusNotifierTrayInUse()))
+      ShowFromTray(true);
     if (reason == QSystemTrayIcon::Context) ShowTrayMenu();
   });
   if (QMenu* popup = trayMenu_.SubMenu(0)) {
@@ -470,8 +489,11 @@ void CVelmoraDlg::RevertToApplied() {
 
 void CVelmoraDlg::HideToTray() {
   if (tray_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+    positionBeforeTray_ = pos();
     tray_->show();
-    showMinimized();
+    // Hidden without being minimised first: a window manager that takes the
+    // iconify request after the unmap keeps the window iconic, and the
+    // next restore would map it minimised with no tray icon left.
     hide();
     return;
   }
@@ -498,9 +520,23 @@ void CVelmoraDlg::ShowRestored() {
   // hidden window mapped while minimised comes back iconic, and without a
   // window manager nothing would ever de-iconify it.
   setWindowState(windowState() & ~Qt::WindowMinimized);
+  if (positionBeforeTray_) move(*std::exchange(positionBeforeTray_, std::nullopt));
   show();
   raise();
   activateWindow();
+  EnsureRestored(kRestoreChecks);
+}
+
+void CVelmoraDlg::EnsureRestored(int triesLeft) {
+  QTimer::singleShot(kRestoreCheckInterval, this, [this, triesLeft] {
+    if (ended_ || (isVisible() && !isMinimized()) || triesLeft <= 0) return;
+    LogDebug(LogCategory::Ui, "the window came back minimised or unmapped; restoring it again");
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    showNormal();
+    raise();
+    activateWindow();
+    EnsureRestored(triesLeft - 1);
+  });
 }
 
 void CVelmoraDlg::Apply() {

@@ -196,6 +196,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
 
   skin::MarkerState Markers() const;
   void ShowRestored();
+  // Checks, a few times after a restore, that the window manager has not
+  // left the window iconic or unmapped, and restores it again if it has.
+  void EnsureRestored(int triesLeft);
   QString ChooseFile(FileDialog kind);
   void StartBlinkerThread();
   void CreateTray();
@@ -232,6 +235,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // by hand from the press point.
   bool handDrag_ = false;
   QPoint handDragOffset_;
+  // Where the window was when it went to the tray; it comes back there.
+  std::optional<QPoint> positionBeforeTray_;
   // Made last and gone first: each page reaches into the window.
   MainPage mainPage_;
   ColorPage colorPage_;

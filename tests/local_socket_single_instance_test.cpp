@@ -4,9 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <QFile>
+#include <QLockFile>
 #include <QSignalSpy>
 
+#include "platform/log.h"
 #include "tests/test_support.h"
 
 namespace velmora {
@@ -50,6 +56,32 @@ TEST(LocalSocketSingleInstance, UsersWithDifferentFoldersDoNotMeet) {
   LocalSocketSingleInstance other(QStringLiteral("CVelmoraApp"), Folder(b));
   EXPECT_TRUE(first.Acquire());
   EXPECT_TRUE(other.Acquire());
+}
+
+class WarningLog final : public LogSink {
+ public:
+  bool Enabled(LogCategory, LogLevel) const override { return true; }
+  void Write(LogCategory, LogLevel level, std::string_view message) override {
+    if (level == LogLevel::Warning) warnings.emplace_back(message);
+  }
+  std::vector<std::string> warnings;
+};
+
+// A lock held by a driver that does not answer (another session's, a hung
+// one): the later start says so instead of ending without a word.
+TEST(LocalSocketSingleInstance, ALockWhoseHolderDoesNotAnswerIsReported) {
+  testing::TempDir dir;
+  QLockFile held(Folder(dir) + QStringLiteral("/CVelmoraApp.lock"));
+  ASSERT_TRUE(held.tryLock(0));
+  WarningLog log;
+  SetLogSink(&log);
+  LocalSocketSingleInstance second(QStringLiteral("CVelmoraApp"), Folder(dir));
+  const bool acquired = second.Acquire();
+  SetLogSink(nullptr);
+  EXPECT_FALSE(acquired);
+  ASSERT_EQ(log.warnings.size(), 1u);
+  EXPECT_NE(log.warnings[0].find("CVelmoraApp.lock"), std::string::npos) << log.warnings[0];
+  EXPECT_NE(log.warnings[0].find("does not answer"), std::string::npos) << log.warnings[0];
 }
 
 }  // namespace

@@ -57,14 +57,38 @@ class X11WindowTest : public ::testing::Test, public testing::WindowRig {
     return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
   }
 
+  // Starts openbox, a window manager that iconifies and places windows.
+  bool StartWindowManager() {
+    windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!windowManager.waitForStarted(5000)) return false;
+    // Managed once openbox has reparented a test window into a frame.
+    QWidget probe;
+    probe.show();
+    const bool managed = QTest::qWaitFor(
+        [&] {
+          Display* display = XOpenDisplay(nullptr);
+          if (!display) return false;
+          Window root = 0, parent = 0, *children = nullptr;
+          unsigned int count = 0;
+          XQueryTree(display, static_cast<Window>(probe.winId()), &root, &parent, &children, &count);
+          if (children) XFree(children);
+          XCloseDisplay(display);
+          return parent != root;
+        },
+        10000);
+    return managed;
+  }
+
   void TearDown() override {
-    if (tray.state() != QProcess::NotRunning) {
-      tray.terminate();
-      tray.waitForFinished(3000);
+    for (QProcess* process : {&tray, &windowManager}) {
+      if (process->state() == QProcess::NotRunning) continue;
+      process->terminate();
+      process->waitForFinished(3000);
     }
   }
 
   QProcess tray;
+  QProcess windowManager;
 };
 
 TEST_F(X11WindowTest, TheServerHoldsTheMaskShapeAndTheScreenShowsThePage) {
@@ -145,6 +169,28 @@ TEST_F(X11WindowTest, HideToTrayAndBackByDoubleClickAndByTheMenu) {
   EXPECT_FALSE(window->trayIcon()->isVisible());
   EXPECT_TRUE(mouse->state().closed);
   EXPECT_EQ(input->count(), 6u);
+}
+
+// Under a real window manager, many trips to the tray and back: each one
+// ends with the window shown, not minimised, where it was, and the tray icon
+// gone. (Activation is asked for; whether the window manager grants it to a
+// window without a user's click is its focus policy's call.)
+TEST_F(X11WindowTest, EveryRestoreFromTheTrayUnderAWindowManagerShowsTheWindowWhereItWas) {
+  ASSERT_TRUE(StartWindowManager()) << "openbox is needed (apt-get install openbox)";
+  ASSERT_TRUE(StartTrayHost()) << "trayer is needed (apt-get install trayer)";
+  Run();
+  window->move(120, 90);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(120, 90); }, 3000));
+  for (int trip = 0; trip < 120; ++trip) {
+    Click(Main(13));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000)) << "trip " << trip;
+    ASSERT_TRUE(window->trayIcon()->isVisible());
+    emit window->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible() && !window->isMinimized(); }, 3000))
+        << "trip " << trip << ": visible " << window->isVisible() << ", minimised " << window->isMinimized();
+    EXPECT_FALSE(window->trayIcon()->isVisible()) << "trip " << trip;
+    EXPECT_EQ(window->pos(), QPoint(120, 90)) << "trip " << trip;
+  }
 }
 
 TEST_F(X11WindowTest, WithoutATrayHostHidingMinimisesInstead) {

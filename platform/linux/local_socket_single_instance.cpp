@@ -43,7 +43,16 @@ bool LocalSocketSingleInstance::Acquire(std::function<void()> onShowRequest, boo
       socket.write(kShowRequest);
       socket.waitForBytesWritten(kConnectTimeoutMs);
       socket.disconnectFromServer();
+      return false;
     }
+    // A lock whose holder does not answer: a driver of another session
+    // sharing this folder, or one that hangs. Ending without a word would
+    // leave the user guessing.
+    LogWarning(LogCategory::Ui, "another Velmora holds " + lock_->fileName().toStdString() +
+                                    " but does not answer on " + serverName_.toStdString() + " (" +
+                                    socket.errorString().toStdString() +
+                                    "); this start ends. If no Velmora runs, end the process that holds "
+                                    "the lock or remove the file.");
     return false;
   }
   onShowRequest_ = std::move(onShowRequest);
