@@ -12,7 +12,8 @@ struct CapturedKey {
   // Windows virtual-key code, left and right modifiers apart (LSHIFT 160,
   // RSHIFT 161, LCONTROL 162, RCONTROL 163, LMENU 164, RMENU 165).
   uint8_t virtualKey = 0;
-  // A held key arrives as repeated presses with no release between them.
+  // A held key may arrive as repeated presses with no release between them
+  // (the recorder keeps the first).
   bool pressed = false;
 
   bool operator==(const CapturedKey&) const = default;

@@ -10,8 +10,10 @@
 // opened ($DISPLAY), the pointer speed is the X server's (X11PointerSpeed,
 // on a connection of its own), desktop actions start the installed programs
 // (PosixShellLauncher) and, outside Wayland, macro recording grabs the X
-// keyboard (X11KeyCapture). Without a display (or with an X server lacking
-// XTEST, for the input sink alone), or in a build without X11, each falls
+// keyboard (X11KeyCapture); on Wayland it reads the keyboards' event nodes
+// where they are readable (EvdevKeyCapture). Without a display (or with an X
+// server lacking XTEST, for the input sink alone), or in a build without X11,
+// each falls
 // back to its null binding of null_bindings.h, which does nothing, so that
 // the driver still runs, e.g. on the simulated mouse in tests without a
 // display, and starts no programs there.
@@ -62,8 +64,11 @@ std::unique_ptr<PointerSpeed> CreatePointerSpeed();
 // Durable saves, with in-place copies kept in $XDG_STATE_HOME/velmora.
 std::unique_ptr<FileReplacer> CreateFileReplacer();
 
-// The macro recorder's capture; nullptr where there is nothing to grab (no
-// display), and then nothing is opened.
+// The macro recorder's capture: outside Wayland the X keyboard's grab
+// (X11KeyCapture); on Wayland the keyboards' event nodes (EvdevKeyCapture)
+// where this user may read them, a member of the input group. nullptr
+// otherwise (no display; a Wayland desktop whose keyboards may not be read),
+// and then nothing is opened.
 std::unique_ptr<KeyCapture> CreateKeyCapture();
 
 // The bindings below need the window's event loop (velmora_platform_session);

@@ -1,5 +1,6 @@
 # Tests of the Wayland bindings: the evdev key table, the uinput sink on a
-# recording libevdev (unit) and on a real kernel booted in QEMU (kernel).
+# recording libevdev (unit) and on a real kernel booted in QEMU (kernel), the
+# evdev key capture's rules (unit) and on the same kernel (kernel).
 if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(evdev_key_table_test LABEL unit
     SOURCES evdev_key_table_test.cpp LIBS velmora_platform velmora_platform_linux_headers)
@@ -12,17 +13,30 @@ if(NOT VELMORA_CORE_ONLY)
   target_link_libraries(uinput_input_sink_test PRIVATE velmora_log velmora_platform_linux_headers)
   target_include_directories(uinput_input_sink_test PRIVATE
     $<TARGET_PROPERTY:PkgConfig::VELMORA_EVDEV,INTERFACE_INCLUDE_DIRECTORIES>)
+
+  velmora_add_test(evdev_key_capture_test LABEL unit
+    SOURCES evdev_key_capture_test.cpp LIBS velmora_platform velmora_platform_linux_headers velmora_test_support)
 endif()
 
-# The sink on a real kernel: one guest boot runs every case. Skipped where
-# QEMU or a kernel image is missing.
+# The sink and the capture on a real kernel: one guest boot per program runs
+# its cases. Skipped where QEMU or a kernel image is missing.
 if(NOT VELMORA_CORE_ONLY)
   add_executable(uinput_kernel_test uinput_kernel_test.cpp)
   target_link_libraries(uinput_kernel_test PRIVATE velmora_platform velmora_platform_linux_headers velmora_actions
     PkgConfig::VELMORA_EVDEV
     GTest::gtest GTest::gtest_main GTest::gmock)
+  velmora_headers(uinput_kernel_test PRIVATE tests)
   add_test(NAME uinput_kernel_test COMMAND ${PROJECT_SOURCE_DIR}/tools/in-kernel-test $<TARGET_FILE:uinput_kernel_test>)
   set_tests_properties(uinput_kernel_test PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600)
+
+  # The key capture reading keyboards the test makes in the guest.
+  add_executable(evdev_key_capture_kernel_test evdev_key_capture_kernel_test.cpp)
+  target_link_libraries(evdev_key_capture_kernel_test PRIVATE velmora_platform velmora_platform_linux_headers
+    PkgConfig::VELMORA_EVDEV GTest::gtest GTest::gtest_main GTest::gmock)
+  velmora_headers(evdev_key_capture_kernel_test PRIVATE tests)
+  add_test(NAME evdev_key_capture_kernel_test
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/in-kernel-test $<TARGET_FILE:evdev_key_capture_kernel_test>)
+  set_tests_properties(evdev_key_capture_kernel_test PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
 
 velmora_add_test(input_binding_choice_test LABEL unit SOURCES input_binding_choice_test.cpp LIBS velmora_platform velmora_platform_linux_headers)

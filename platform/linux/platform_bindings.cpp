@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #if VELMORA_WITH_X11
 #include <X11/Xlib.h>
@@ -20,6 +22,7 @@
 #include "platform/linux/xtest_input_sink.h"
 #endif
 #if VELMORA_WITH_UINPUT
+#include "platform/linux/evdev_key_capture.h"
 #include "platform/linux/gsettings_pointer_speed.h"
 #include "platform/linux/kwin_pointer_speed.h"
 #include "platform/linux/uinput_input_sink.h"
@@ -154,6 +157,22 @@ std::unique_ptr<KeyCapture> CreateKeyCapture() {
   // a display there is nothing to grab, and nothing is opened.
   const char* display = std::getenv("DISPLAY");
   if (!IsWaylandSession() && display != nullptr && *display != '\0') return std::make_unique<X11KeyCapture>();
+#endif
+#if VELMORA_WITH_UINPUT
+  if (IsWaylandSession()) {
+    // The compositor shares keys with no program, but the kernel's event
+    // nodes of the keyboards are there to read for a user allowed to.
+    const std::vector<std::string> keyboards = EvdevKeyCapture::ReadableKeyboards();
+    if (!keyboards.empty()) {
+      LogInfo(LogCategory::Platform, "macro recording: system-wide, from the event nodes of " +
+                                         std::to_string(keyboards.size()) + " keyboard(s)");
+      return std::make_unique<EvdevKeyCapture>();
+    }
+    LogInfo(LogCategory::Platform,
+            "macro recording: the driver's window only; no keyboard's event node in " +
+                std::string(EvdevKeyCapture::kInputFolder) +
+                " may be read (a member of the input group records from every program)");
+  }
 #endif
   return nullptr;
 }
