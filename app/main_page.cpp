@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/mouse_config.h"
 #include "skin/dpi_controls.h"
 
 namespace velmora {
@@ -20,6 +21,12 @@ MainPage::MainPage(AppContext& context, QWidget& window) : ctx_(context) {
     return names;
   };
   hooks.menu.subMenuChosen = [&window] { window.repaint(); };
+  // Where uinput is missing on Wayland the keys would go nowhere: the menus
+  // show those functions unavailable (the start-up notice says why).
+  const InputReach reach = ctx_.platform.input->reach();
+  if (reach == InputReach::kUinputDenied || reach == InputReach::kUinputMissing) {
+    hooks.menu.unavailable = [](int32_t code) { return UsesSyntheticInput(PcActionOf(code)); };
+  }
   hooks.needsWarning = [this](int button) {
     return ctx_.config.Read(
         [&](const ConfigState& state) { return skin::NeedsLeftClickWarning(state.config, button); });

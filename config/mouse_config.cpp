@@ -56,6 +56,29 @@ PcAction PcActionOf(int32_t code) {
   return PcAction::kNone;
 }
 
+bool UsesSyntheticInput(PcAction action) {
+  switch (action) {
+    case PcAction::kMute:
+    case PcAction::kCopy:
+    case PcAction::kPaste:
+    case PcAction::kSelectAll:
+    case PcAction::kUndo:
+    case PcAction::kCloseWindow:
+    case PcAction::kMacro: return true;
+    case PcAction::kNone:
+    case PcAction::kDpiCycle:
+    case PcAction::kDpiUp:
+    case PcAction::kDpiDown:
+    case PcAction::kLedToggle:
+    case PcAction::kOpenComputer:
+    case PcAction::kLockSession:
+    case PcAction::kCalculator:
+    case PcAction::kTerminal:
+    case PcAction::kNextSlot: return false;
+  }
+  return false;
+}
+
 std::optional<int> MacroIndexOf(int32_t code, int macroNum) {
   const int64_t index = int64_t{code} - kFirstMacroCode;
   if (index >= 0 && index < macroNum && index < kMaxMacros) return static_cast<int>(index);

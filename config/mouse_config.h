@@ -97,6 +97,11 @@ int32_t DpiActionOf(int32_t functionCode);
 // not the macro exists (see MacroIndexOf).
 PcAction PcActionOf(int32_t functionCode);
 
+// Whether the computer performs the action with synthetic keyboard and
+// mouse events (the mute key, the editing shortcuts, Alt+F4, macros), which
+// do nothing where the input binding cannot reach the desktop.
+bool UsesSyntheticInput(PcAction action);
+
 // code - 41 when that is a macro in use (0 <= code - 41 < macroNum).
 std::optional<int> MacroIndexOf(int32_t functionCode, int macroNum);
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 
 #include "skin/dpi_controls.h"
 #include "skin/page_painter.h"
@@ -17,6 +18,7 @@ namespace {
 
 inline constexpr QRgb kTextPlain = qRgb(255, 255, 255);
 inline constexpr QRgb kTextHot = qRgb(255, 0, 0);
+inline constexpr QRgb kTextUnavailable = qRgb(128, 128, 128);
 
 constexpr Qt::WindowFlags kPopupFlags = Qt::Tool | Qt::FramelessWindowHint;
 
@@ -25,15 +27,21 @@ SkinButton RowBand(int width, int rowHeight, int row) {
   return SkinButton{0, rowHeight * (row - 1), width, rowHeight, ""};
 }
 
-// Rows of text centred in bands rowHeight high, the hot one red.
+// Rows of text centred in bands rowHeight high, the hot one red, the
+// unavailable ones grey.
 void DrawRows(QPainter& painter, int width, int rowHeight, int hot, int count,
-              const std::function<QString(int)>& textOf) {
+              const std::function<QString(int)>& textOf, const std::function<bool(int)>& available) {
   const QFont font = SkinFont();
   painter.setFont(font);
   const QFontMetrics metrics(font, painter.device());
   for (int i = 1; i <= count; ++i) {
-    DrawCentred(painter, metrics, RowBand(width, rowHeight, i), textOf(i), i == hot ? kTextHot : kTextPlain);
+    const QRgb colour = !available(i) ? kTextUnavailable : i == hot ? kTextHot : kTextPlain;
+    DrawCentred(painter, metrics, RowBand(width, rowHeight, i), textOf(i), colour);
   }
+}
+
+bool CodeAvailable(const FunctionMenuHooks& hooks, int32_t code) {
+  return !hooks.unavailable || !hooks.unavailable(code);
 }
 
 // The resting image as back buffer, the hot band from the over or down image.
@@ -93,8 +101,9 @@ void CMenuDlg::mouseReleaseEvent(QMouseEvent* event) {
   QDialog::mouseReleaseEvent(event);
   pressed_ = false;
   update();
-  // Rows 7 to 10 act by hovering; 11, 12 and none choose nothing.
-  if (hotRow_ >= kRowMouseFunctions) return;
+  // Rows 7 to 10 act by hovering; 11, 12, none and a grey row choose
+  // nothing, and the menu stays.
+  if (hotRow_ >= kRowMouseFunctions || !RowAvailable(hotRow_)) return;
   if (hooks_.assign) hooks_.assign(target_ - kFirstFunctionField + 1, hotRow_);
   close();
 }
@@ -107,13 +116,28 @@ void CMenuDlg::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+bool CMenuDlg::RowAvailable(int row) const {
+  if (row < kRowMouseFunctions) return CodeAvailable(hooks_, row);
+  const int macroCount =
+      row == kRowMacros && hooks_.macroNames ? static_cast<int>(hooks_.macroNames().size()) : 0;
+  const int items = SubMenuItemCount(row, macroCount);
+  for (int item = 1; item <= items; ++item) {
+    if (CodeAvailable(hooks_, SubMenuCode(row, item))) return true;
+  }
+  return items == 0;
+}
+
 void CMenuDlg::paintEvent(QPaintEvent*) {
+  std::array<bool, kMenuRows + 1> available{};
+  for (int row = 1; row <= kMenuRows; ++row) available[static_cast<std::size_t>(row)] = RowAvailable(row);
+  const bool hotAvailable = hotRow_ > kMenuRows || available[static_cast<std::size_t>(hotRow_)];
   QImage buffer = BackBuffer(layout_, files::kMenuNormal, files::kMenuOver, files::kMenuDown, width_, height_,
-                             rowHeight_, hotRow_, pressed_);
+                             rowHeight_, hotAvailable ? hotRow_ : kNoRow, pressed_);
   {
     QPainter painter(&buffer);
-    DrawRows(painter, width_, rowHeight_, hotRow_, kMenuRows,
-             [this](int i) { return FunctionName(layout_, i); });
+    DrawRows(
+        painter, width_, rowHeight_, hotRow_, kMenuRows, [this](int i) { return FunctionName(layout_, i); },
+        [&](int i) { return available[static_cast<std::size_t>(i)]; });
   }
   QPainter(this).drawImage(0, 0, buffer);
   QMetaObject::invokeMethod(
@@ -161,6 +185,10 @@ QString CSubMenuDlg::ItemText(int item) const {
   return FunctionName(menu_.layout(), SubMenuCode(menuRow_, item));
 }
 
+bool CSubMenuDlg::ItemAvailable(int item) const {
+  return CodeAvailable(menu_.hooks(), SubMenuCode(menuRow_, item));
+}
+
 void CSubMenuDlg::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   hotItem_ = RowAt(p.x(), p.y(), width_, rowHeight_, itemCount_);
@@ -179,7 +207,7 @@ void CSubMenuDlg::mousePressEvent(QMouseEvent* event) {
 void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event) {
   QDialog::mouseReleaseEvent(event);
   pressed_ = false;
-  if (hotItem_ == kNoRow) return;
+  if (hotItem_ == kNoRow || !ItemAvailable(hotItem_)) return;
   const FunctionMenuHooks& hooks = menu_.hooks();
   if (hooks.assign) hooks.assign(menu_.target() - kFirstFunctionField + 1, SubMenuCode(menuRow_, hotItem_));
   if (hooks.subMenuChosen) hooks.subMenuChosen();
@@ -196,11 +224,15 @@ void CSubMenuDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CSubMenuDlg::paintEvent(QPaintEvent*) {
-  QImage buffer = BackBuffer(menu_.layout(), files::kSubMenuNormal, files::kSubMenuOver, files::kSubMenuDown,
-                             width_, std::max(1, height_), rowHeight_, hotItem_, pressed_);
+  const bool hotAvailable = hotItem_ == kNoRow || ItemAvailable(hotItem_);
+  QImage buffer =
+      BackBuffer(menu_.layout(), files::kSubMenuNormal, files::kSubMenuOver, files::kSubMenuDown, width_,
+                 std::max(1, height_), rowHeight_, hotAvailable ? hotItem_ : kNoRow, pressed_);
   {
     QPainter painter(&buffer);
-    DrawRows(painter, width_, rowHeight_, hotItem_, itemCount_, [this](int i) { return ItemText(i); });
+    DrawRows(
+        painter, width_, rowHeight_, hotItem_, itemCount_, [this](int i) { return ItemText(i); },
+        [this](int i) { return ItemAvailable(i); });
   }
   QPainter(this).drawImage(0, 0, buffer);
 }

@@ -29,6 +29,11 @@ struct FunctionMenuHooks {
   // A sub-menu choice was made: the main window destroys the menu at its next
   // paint (the pending close) and repaints at once.
   std::function<void()> subMenuChosen;
+  // Whether a function code's action cannot be performed on this desktop
+  // (synthetic input does not reach it): its entry is drawn grey, never
+  // highlighted, and choosing it does nothing. Empty: every entry can be
+  // chosen.
+  std::function<bool(int32_t code)> unavailable;
 };
 
 class CSubMenuDlg;
@@ -51,6 +56,10 @@ class CMenuDlg : public QDialog {
   const SkinLayout& layout() const { return layout_; }
   // The open sub-menu, nullptr when none.
   CSubMenuDlg* subMenu() const { return subMenu_; }
+  // Rows 1 to 6: whether their code can be chosen; rows 7 to 10: whether any
+  // item of their sub-menu can (or it has none). A grey row 7 to 10 still
+  // opens its sub-menu, to show what is there.
+  bool RowAvailable(int row) const;
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -92,6 +101,7 @@ class CSubMenuDlg : public QDialog {
   int rowHeight() const { return rowHeight_; }
   int menuHeight() const { return height_; }
   QString ItemText(int item) const;
+  bool ItemAvailable(int item) const;
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;

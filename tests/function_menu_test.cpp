@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "config/mouse_config.h"
 #include "skin/dpi_controls.h"
@@ -39,6 +40,7 @@ class MenuTest : public ::testing::Test {
     hooks.menu.assign = [this](int button, int32_t code) { AssignFunction(config_, button, code); };
     hooks.menu.macroNames = [this] { return macros_; };
     hooks.menu.subMenuChosen = [this] { ++repaints_; };
+    hooks.menu.unavailable = unavailable_;
     hooks.needsWarning = [this](int button) { return NeedsLeftClickWarning(config_, button); };
     hooks.askWarning = [this](QPoint at) {
       warnedAt_.push_back(at);
@@ -80,7 +82,35 @@ class MenuTest : public ::testing::Test {
   std::vector<QPoint> warnedAt_;
   int answer_ = WarningDlg::kGoOn;
   int repaints_ = 0;
+  std::function<bool(int32_t)> unavailable_;
 };
+
+// The text of band `row` (1-based) of a menu's shot: its brightest grey
+// pixel (the texts are smoothed: white text peaks near white, grey text near
+// its grey), and its red pixels (the hot text).
+struct RowText {
+  int peak = 0;
+  int red = 0;
+};
+RowText RowTextOf(const QImage& shot, int rowHeight, int row) {
+  RowText text;
+  for (int y = rowHeight * (row - 1); y < rowHeight * row; ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+      if (std::max({qRed(p), qGreen(p), qBlue(p)}) - low < 12) text.peak = std::max(text.peak, low);
+      text.red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+    }
+  }
+  return text;
+}
+// White text and grey text told apart by their peaks.
+bool IsWhite(const RowText& text) {
+  return text.peak > 170 && text.red == 0;
+}
+bool IsGrey(const RowText& text) {
+  return text.peak >= 80 && text.peak <= 135 && text.red == 0;
+}
 
 TEST_F(MenuTest, SizesFromTheMaskBelowTheField) {
   const QImage mask = LoadSkinImage(layout_->File(files::kMenuMask));
@@ -249,6 +279,57 @@ TEST_F(MenuTest, EscapeClosesAndANewMenuIsMadeNext) {
   menus->Close();  // already gone: nothing
   ASSERT_TRUE(menus->Open(3));
   EXPECT_NE(menus->menu(), nullptr);
+}
+
+// Where synthetic input cannot reach the desktop: the mute key, the
+// shortcuts and the macros are grey, never hot, and choose nothing; the
+// other entries work as before.
+TEST_F(MenuTest, EntriesThatNeedSyntheticInputAreGreyAndChooseNothing) {
+  unavailable_ = [](int32_t code) { return UsesSyntheticInput(PcActionOf(code)); };
+  macros_ = {"alpha", "beta"};
+  auto menus = Menus();
+  ASSERT_TRUE(menus->Open(2));
+  QPointer<CMenuDlg> menu = menus->menu();
+  for (int row = 1; row <= 10; ++row) EXPECT_EQ(menu->RowAvailable(row), row != kRowMacros) << row;
+  const auto shotOf = [](QWidget& w, int width, int height) {
+    return w.grab(QRect(0, 0, width, height)).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+
+  // The macro row is grey, hovered too, and still shows its sub-menu.
+  Mouse(*menu, QEvent::MouseMove, Row(*menu, kRowMacros));
+  Settle(menu);
+  QImage shot = shotOf(*menu, menu->menuWidth(), menu->menuHeight());
+  EXPECT_TRUE(IsGrey(RowTextOf(shot, menu->rowHeight(), kRowMacros)))
+      << RowTextOf(shot, menu->rowHeight(), 9).peak;
+  EXPECT_TRUE(IsWhite(RowTextOf(shot, menu->rowHeight(), 3))) << RowTextOf(shot, menu->rowHeight(), 3).peak;
+  ASSERT_NE(menu->subMenu(), nullptr);
+  EXPECT_FALSE(menu->subMenu()->ItemAvailable(1));
+  EXPECT_FALSE(menu->subMenu()->ItemAvailable(2));
+
+  // Row 10: Ctrl+C .. Alt+F4 grey, the programs, lock and next slot not.
+  const MouseConfig before = config_;
+  Mouse(*menu, QEvent::MouseMove, Row(*menu, kRowShortcuts));
+  Settle(menu);
+  QPointer<CSubMenuDlg> sub = menu->subMenu();
+  ASSERT_FALSE(sub.isNull());
+  for (int item = 1; item <= 10; ++item) EXPECT_EQ(sub->ItemAvailable(item), item > 5) << item;
+  Mouse(*sub, QEvent::MouseMove, Item(*sub, 2));
+  Settle(sub);
+  shot = shotOf(*sub, sub->width(), sub->menuHeight());
+  EXPECT_TRUE(IsGrey(RowTextOf(shot, sub->rowHeight(), 2))) << RowTextOf(shot, sub->rowHeight(), 2).peak;
+  EXPECT_TRUE(IsWhite(RowTextOf(shot, sub->rowHeight(), 7))) << RowTextOf(shot, sub->rowHeight(), 7).peak;
+  const QImage normal =
+      LoadSkinImage(layout_->File(files::kSubMenuNormal)).convertToFormat(QImage::Format_RGB32);
+  const QPoint inPaste(1, sub->rowHeight() + 1);
+  EXPECT_EQ(shot.pixel(inPaste), normal.pixel(inPaste)) << "a grey item is never drawn hot";
+
+  Click(*sub, Item(*sub, 2));
+  Settle(nullptr);
+  EXPECT_EQ(config_, before);
+  EXPECT_FALSE(menu.isNull());
+  EXPECT_EQ(repaints_, 0);
+  Click(*sub, Item(*sub, 7));
+  EXPECT_EQ(config_.buttonCodes[1], 37);
 }
 
 }  // namespace

@@ -131,5 +131,27 @@ TEST_F(MainPageTest, AMacroChosenInTheSubMenuGoesToTheButtonAndTheMenuCloses) {
   EXPECT_EQ(window->mainPage().menus().menu(), nullptr);
 }
 
+// Without uinput on Wayland, the menus show which functions cannot work;
+// with a sink that reaches the desktop every entry is there to choose (the
+// test above chooses a macro).
+TEST_F(MainPageTest, WithoutUinputTheFunctionsThatNeedItAreUnavailableInTheMenus) {
+  inputReach = InputReach::kUinputDenied;
+  Run();
+  Click(Main(18));  // the menu of mouse button 2
+  QPointer<skin::CMenuDlg> menu = window->mainPage().menus().menu();
+  ASSERT_FALSE(menu.isNull());
+  EXPECT_FALSE(menu->RowAvailable(skin::kRowMacros));
+  EXPECT_TRUE(menu->RowAvailable(skin::kRowShortcuts));
+  const QPoint row8(menu->menuWidth() / 2, menu->rowHeight() * 7 + menu->rowHeight() / 2);
+  QMouseEvent hover(QEvent::MouseMove, QPointF(row8), QPointF(menu->mapToGlobal(row8)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(menu, &hover);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu && menu->subMenu() != nullptr; }, 2000));
+  skin::CSubMenuDlg* more = menu->subMenu();
+  EXPECT_EQ(more->menuRow(), skin::kRowMoreFunctions);
+  EXPECT_TRUE(more->ItemAvailable(1));   // a function of the mouse itself
+  EXPECT_FALSE(more->ItemAvailable(6));  // mute
+}
+
 }  // namespace
 }  // namespace velmora

@@ -51,6 +51,15 @@ TEST(FunctionCodes, ActionsOnTheComputer) {
   for (int32_t code : {27, 28, 29, 30, 1, 11, 53}) EXPECT_EQ(PcActionOf(code), PcAction::kNone) << code;
 }
 
+TEST(FunctionCodes, OnlyMuteTheShortcutsAndMacrosNeedSyntheticInput) {
+  // The codes whose function is lost where synthetic input cannot reach the
+  // desktop; resolution, LED, programs, lock and next slot work without it.
+  for (int32_t code = -1; code <= 60; ++code) {
+    const bool expected = code == 26 || (code >= 31 && code <= 35) || (code >= 41 && code <= 52);
+    EXPECT_EQ(UsesSyntheticInput(PcActionOf(code)), expected) << code;
+  }
+}
+
 TEST(FunctionCodes, MacroIndexNeedsAMacroInUse) {
   EXPECT_EQ(MacroIndexOf(41, 1), 0);
   EXPECT_EQ(MacroIndexOf(43, 3), 2);

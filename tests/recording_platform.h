@@ -63,6 +63,9 @@ class RecordingInputSink : public InputSink {
  public:
   using Clock = std::chrono::steady_clock;
 
+  explicit RecordingInputSink(InputReach reach = InputReach::kDesktop) : reach_(reach) {}
+  InputReach reach() const override { return reach_; }
+
   void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) override {
     Record(InputEvent::Key(virtualKey, scanCode, flags));
   }
@@ -92,6 +95,7 @@ class RecordingInputSink : public InputSink {
     count_.fetch_add(1);
   }
 
+  const InputReach reach_;
   mutable std::mutex mutex_;
   std::vector<InputEvent> events_;
   std::vector<Clock::time_point> times_;

@@ -38,7 +38,7 @@ struct WindowRig {
   // passes the capture to take it from.
   void Make(
       MouseKind kind = MouseKind::kPresent, KeyCaptureFactory makeCapture = [] { return nullptr; }) {
-    auto in = std::make_unique<RecordingInputSink>();
+    auto in = std::make_unique<RecordingInputSink>(inputReach);
     auto speed = std::make_unique<FakePointerSpeed>();
     input = in.get();
     pointer = speed.get();
@@ -83,6 +83,8 @@ struct WindowRig {
   }
 
   TempDir dir;
+  // What the recording sink says of its reach; set before Make.
+  InputReach inputReach = InputReach::kDesktop;
   std::unique_ptr<AppContext> context;
   std::unique_ptr<CVelmoraDlg> window;
   std::unique_ptr<QSignalSpy> finished;
