@@ -107,7 +107,7 @@ class ScopedLocale {
 // The main texts of the driver, each as the user sees it.
 struct MainTexts {
   QString caption, insertMouse, running, prompt, recordButton, showWindow, quit, insertBefore, fileMissing,
-      badSkinValue, overflow, unrecordable, helpFirstLine;
+      badSkinValue, overflow, unrecordable, helpFirstLine, settingsFilter;
 };
 
 MainTexts CurrentTexts() {
@@ -130,6 +130,9 @@ MainTexts CurrentTexts() {
   t.unrecordable = TranslateEventLine("[↓]不可录制");
   const std::string help = HelpText();
   t.helpFirstLine = QString::fromStdString(help.substr(0, help.find('\n')));
+  // The dialog shows the name as given and reads the pattern from it: one
+  // pattern in it, or the user reads it twice.
+  t.settingsFilter = QCoreApplication::translate("velmora::Window", "Settings files (*.ini)");
   return t;
 }
 
@@ -147,6 +150,7 @@ const MainTexts kChinese = {
     QStringLiteral("Overflow!!!"),
     QStringLiteral("[↓]不可录制"),
     QStringLiteral("用法：velmora [选项]"),
+    QStringLiteral("All Files(*.ini)"),
 };
 
 const MainTexts kEnglish = {
@@ -163,6 +167,7 @@ const MainTexts kEnglish = {
     QStringLiteral("This macro is full: no more events fit in it."),
     QStringLiteral("[↓]Not recordable"),
     QStringLiteral("Usage: velmora [OPTION]"),
+    QStringLiteral("Settings files (*.ini)"),
 };
 
 void ExpectTexts(const MainTexts& actual, const MainTexts& expected, const std::string& where) {
@@ -178,6 +183,7 @@ void ExpectTexts(const MainTexts& actual, const MainTexts& expected, const std::
   EXPECT_EQ(actual.overflow, expected.overflow) << where;
   EXPECT_EQ(actual.unrecordable, expected.unrecordable) << where;
   EXPECT_EQ(actual.helpFirstLine, expected.helpFirstLine) << where;
+  EXPECT_EQ(actual.settingsFilter, expected.settingsFilter) << where;
 }
 
 TEST(MainTexts, EnglishUnderACLocaleTheChineseOfOldUnderAChineseOneAndTheOverrideWins) {

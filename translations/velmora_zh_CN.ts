@@ -269,11 +269,11 @@ then unplug the mouse and plug it in again.</source>
     </message>
     <message>
         <source>Settings files (*.ini)</source>
-        <translation>All Files(*.ini) (*.ini)</translation>
+        <translation>All Files(*.ini)</translation>
     </message>
     <message>
         <source>Macro files (*.dat)</source>
-        <translation>All Files(*.dat) (*.dat)</translation>
+        <translation>All Files(*.dat)</translation>
     </message>
 </context>
 </TS>
