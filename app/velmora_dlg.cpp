@@ -211,7 +211,7 @@ void CVelmoraDlg::ShowTrayMenu() {
 void CVelmoraDlg::StartBlinkerThread() {
   if (!blinker_) {
     blinker_ = std::make_unique<skin::StatusBlinker>(
-        ctx_.flags, ctx_.pointer.currentPage,
+        ctx_.flags, ctx_.prompt, ctx_.pointer.currentPage,
         [this] {
           // The prompt's phase changed: only the status text and the click
           // marker are painted again.
@@ -275,8 +275,8 @@ skin::PageView CVelmoraDlg::CurrentView() const {
   view.hoverAdvanced = p.hoverAdvanced.load();
   view.pointerPressed = p.pointerPressed.load();
   view.driverRunning = ctx_.flags.driverRunning.load();
-  view.buttonToClick = ctx_.flags.buttonToClick.load();
-  view.promptVisible = ctx_.flags.promptVisible.load();
+  view.buttonToClick = ctx_.prompt.buttonToClick.load();
+  view.promptVisible = ctx_.prompt.numberShown.load();
   view.recording = ctx_.recording.load();
   ctx_.config.Read([&](const ConfigState& state) {
     view.currentSlot = state.currentSlot;
@@ -557,9 +557,8 @@ void CVelmoraDlg::ResetToDefaults() {
 }
 
 void CVelmoraDlg::EnsureStatusBlinker() {
-  // The blinker itself tells a running one from one that has decided to end;
-  // the shared flag alone would still say "running" for one that is ending,
-  // and the prompt would stop blinking.
+  // The blinker itself tells a running one from one that has decided to end
+  // (and starts a new one then, or the prompt would stop blinking).
   StartBlinkerThread();
 }
 

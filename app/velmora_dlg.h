@@ -124,6 +124,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   QSystemTrayIcon* trayIcon() const { return tray_; }
   COrvMenu& trayMenu() { return trayMenu_; }
   skin::PointerController& pointer() { return controller_; }
+  // The click prompt's blinker runs.
+  bool statusBlinking() const { return blinker_ && blinker_->running(); }
   // The three pages' own controllers.
   MainPage& mainPage() { return mainPage_; }
   AdvancedPage& advancedPage() { return advancedPage_; }

@@ -43,8 +43,7 @@ struct Driver {
               .defaultMacroFile = dir / "defMacro.dat",
               .factoryConfigFile = {},
               .findMouse = {},
-              .platform = {std::move(sink), std::make_unique<NoShell>(),
-                           std::make_unique<NoPointerSpeed>(),
+              .platform = {std::move(sink), std::make_unique<NoShell>(), std::make_unique<NoPointerSpeed>(),
                            std::make_unique<DurableFileReplacer>(dir / "state")}}) {
     std::filesystem::create_directories(dir);
     auto device = std::make_unique<SimulatedMouse>();
@@ -57,7 +56,7 @@ struct Driver {
     });
     core.StartWorkers();
     core.applier.Apply();
-    const int prompted = core.flags.buttonToClick.load();
+    const int prompted = core.prompt.buttonToClick.load();
     mouse->Press(MouseButtonIndex(prompted));
     mouse->Release(MouseButtonIndex(prompted));
     while (!core.flags.driverRunning.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -26,11 +26,12 @@ int ButtonDeviceCode(int button, int32_t functionCode) {
 }
 
 ConfigApplier::ConfigApplier(ConfigModel& shared, ConfigStore& store, DeviceLink& link, RuntimeFlags& flags,
-                             PointerSpeed& pointerSpeed, WindowNotifier& notifier)
+                             ClickPrompt& prompt, PointerSpeed& pointerSpeed, WindowNotifier& notifier)
     : shared_(shared),
       store_(store),
       link_(link),
       flags_(flags),
+      prompt_(prompt),
       pointerSpeed_(pointerSpeed),
       notifier_(notifier) {}
 
@@ -67,12 +68,9 @@ SaveResult ConfigApplier::Apply() {
       // The mouse starts reporting this button only from its next release;
       // until then the user is asked to click it.
       flags_.driverRunning.store(false);
-      flags_.promptVisible.store(true);
-      flags_.buttonToClick.store(n);
-      if (!flags_.blinkerStartedByApply.exchange(true)) {
-        // Marked running before the start, so that a blinker ending at once
-        // cannot have its "ended" overwritten.
-        flags_.statusBlinkerRunning.store(true);
+      prompt_.numberShown.store(true);
+      prompt_.buttonToClick.store(n);
+      if (!prompt_.blinkerStartedByApply.exchange(true)) {
         notifier_.StartStatusBlinker();
       }
     }

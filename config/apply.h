@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "config/config_store.h"
+#include "device/click_prompt.h"
 #include "device/device_link.h"
 #include "device/handover.h"
 #include "device/window_notifier.h"
@@ -24,7 +25,7 @@ int ButtonDeviceCode(int button, int32_t functionCode);
 class ConfigApplier {
  public:
   ConfigApplier(ConfigModel& shared, ConfigStore& store, DeviceLink& link, RuntimeFlags& flags,
-                PointerSpeed& pointerSpeed, WindowNotifier& notifier);
+                ClickPrompt& prompt, PointerSpeed& pointerSpeed, WindowNotifier& notifier);
 
   // Runs on the window thread, or on the action executor's thread for the
   // next-slot function. Two applies never overlap: the second waits, so the
@@ -39,6 +40,7 @@ class ConfigApplier {
   ConfigStore& store_;
   DeviceLink& link_;
   RuntimeFlags& flags_;
+  ClickPrompt& prompt_;
   PointerSpeed& pointerSpeed_;
   WindowNotifier& notifier_;
   std::mutex applyMutex_;

@@ -29,9 +29,9 @@ DriverCore::DriverCore(Description d)
       findMouse(std::move(d.findMouse)),
       configStore(configFile, config, *platform.files),
       macroStore(macroFile, d.defaultMacroFile, macros, *platform.files),
-      applier(config, configStore, link, flags, *platform.pointerSpeed, relay),
+      applier(config, configStore, link, flags, prompt, *platform.pointerSpeed, relay),
       listener(
-          link, flags,
+          link, flags, prompt,
           [this] { return config.Read([](const ConfigState& s) { return s.config.macroMode; }); }, relay),
       executor({flags, config, macros, link, configStore, applier, *platform.input, *platform.shell, relay}) {
   if (!d.factoryConfigFile.empty()) configStore.SetFactoryFile(d.factoryConfigFile);

@@ -94,6 +94,7 @@ class DriverCore {
   ConfigStore configStore;
   MacroStore macroStore;
   RuntimeFlags flags;
+  ClickPrompt prompt;
   DeviceLink link;
   WindowRelay relay;
 

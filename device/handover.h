@@ -1,6 +1,7 @@
-// The values handed between the input listener, the action executor, apply
-// and the window's painting. One RuntimeFlags is made at start-up and passed
-// by reference to all of them; it outlives every thread that uses it.
+// The values handed between the input listener, the action executor and
+// apply. One RuntimeFlags is made at start-up and passed by reference to all
+// of them; it outlives every thread that uses it. What the window shows of the
+// first-click hand-over is ClickPrompt's (device/click_prompt.h).
 #pragma once
 
 #include <atomic>
@@ -76,21 +77,11 @@ struct RuntimeFlags {
   // sleeps on it when idle and during a macro's waits.
   WakeSignal executorWake;
 
-  // PC-side functions are live. Cleared by apply (window or executor thread)
-  // when a button became PC-side; set again by the listener at the mouse's
-  // first release and by every apply at its start. Read by painting.
+  // PC-side functions are live: while clear, the listener hands over no
+  // press. Cleared by apply (window or executor thread) when a button became
+  // PC-side; set again by the listener at the mouse's first release and by
+  // every apply at its start. Painting and the StatusBlinker read it.
   std::atomic<bool> driverRunning{true};
-  // Button 1..6 the click prompt asks for. Written by apply, read by painting.
-  std::atomic<int32_t> buttonToClick{0};
-  // Blink phase of the prompt's number. Set by apply, toggled by the
-  // StatusBlinker, cleared by the listener; read by painting.
-  std::atomic<bool> promptVisible{false};
-  // Apply has started a StatusBlinker for the waiting prompt. Set by apply,
-  // cleared by the listener when the driver runs again.
-  std::atomic<bool> blinkerStartedByApply{false};
-  // A StatusBlinker thread runs. Set by apply when it starts one, cleared by
-  // the blinker when it ends.
-  std::atomic<bool> statusBlinkerRunning{false};
 };
 
 }  // namespace velmora

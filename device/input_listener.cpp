@@ -16,7 +16,8 @@ constexpr std::size_t kSignalReportBytes = 2;
 
 }  // namespace
 
-ReportEffect HandleInputReport(std::span<const uint8_t> report, int32_t macroMode, RuntimeFlags& flags) {
+ReportEffect HandleInputReport(std::span<const uint8_t> report, int32_t macroMode, RuntimeFlags& flags,
+                               ClickPrompt& prompt) {
   const uint8_t reportId = report.size() > 0 ? report[0] : 0;
   const uint8_t signal = report.size() > 1 ? report[1] : 0;
   if (LogEnabled(LogCategory::Device, LogLevel::Debug))
@@ -26,8 +27,8 @@ ReportEffect HandleInputReport(std::span<const uint8_t> report, int32_t macroMod
     // The first-click hand-over: the press before this release did nothing.
     if (reportId != kReportIdSignal || signal != kSignalRelease) return ReportEffect::kNone;
     flags.driverRunning.store(true);
-    flags.blinkerStartedByApply.store(false);
-    flags.promptVisible.store(false);
+    prompt.blinkerStartedByApply.store(false);
+    prompt.numberShown.store(false);
     return ReportEffect::kDriverResumed;
   }
 
@@ -65,9 +66,9 @@ ReportEffect HandleInputReport(std::span<const uint8_t> report, int32_t macroMod
   return ReportEffect::kNone;
 }
 
-InputListener::InputListener(DeviceLink& link, RuntimeFlags& flags, std::function<int32_t()> macroMode,
-                             WindowNotifier& notifier)
-    : link_(link), flags_(flags), macroMode_(std::move(macroMode)), notifier_(notifier) {}
+InputListener::InputListener(DeviceLink& link, RuntimeFlags& flags, ClickPrompt& prompt,
+                             std::function<int32_t()> macroMode, WindowNotifier& notifier)
+    : link_(link), flags_(flags), prompt_(prompt), macroMode_(std::move(macroMode)), notifier_(notifier) {}
 
 InputListener::~InputListener() {
   Stop();
@@ -122,7 +123,7 @@ void InputListener::Run() {
     passes_.fetch_add(1, std::memory_order_relaxed);
     switch (device->ReadInput(report)) {
       case ReadResult::kReport:
-        switch (HandleInputReport(report, macroMode_ ? macroMode_() : 0, flags_)) {
+        switch (HandleInputReport(report, macroMode_ ? macroMode_() : 0, flags_, prompt_)) {
           case ReportEffect::kPress:
           case ReportEffect::kStopRequest: flags_.executorWake.Notify(); break;
           case ReportEffect::kDriverResumed: notifier_.Invalidate(); break;

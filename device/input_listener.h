@@ -14,6 +14,7 @@
 #include <span>
 #include <thread>
 
+#include "device/click_prompt.h"
 #include "device/device_link.h"
 #include "device/handover.h"
 #include "device/window_notifier.h"
@@ -34,16 +35,17 @@ enum class ReportEffect {
 //   kMacroModeHold, where it is dropped; a release (0) asks for a stop in
 //   kMacroModeHold only;
 // - driver not running: only 06 00 counts; it sets the driver running and
-//   clears the prompt flags.
+//   clears the prompt.
 // Called on the listener's thread.
-ReportEffect HandleInputReport(std::span<const uint8_t> report, int32_t macroMode, RuntimeFlags& flags);
+ReportEffect HandleInputReport(std::span<const uint8_t> report, int32_t macroMode, RuntimeFlags& flags,
+                               ClickPrompt& prompt);
 
 class InputListener {
  public:
   // macroMode is read at every report (it may change between them); it is
   // called on the listener's thread.
-  InputListener(DeviceLink& link, RuntimeFlags& flags, std::function<int32_t()> macroMode,
-                WindowNotifier& notifier);
+  InputListener(DeviceLink& link, RuntimeFlags& flags, ClickPrompt& prompt,
+                std::function<int32_t()> macroMode, WindowNotifier& notifier);
   ~InputListener();
   InputListener(const InputListener&) = delete;
   InputListener& operator=(const InputListener&) = delete;
@@ -66,6 +68,7 @@ class InputListener {
 
   DeviceLink& link_;
   RuntimeFlags& flags_;
+  ClickPrompt& prompt_;
   std::function<int32_t()> macroMode_;
   WindowNotifier& notifier_;
 

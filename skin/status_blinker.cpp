@@ -5,9 +5,14 @@ namespace {
 constexpr int kMainPage = 0;
 }
 
-StatusBlinker::StatusBlinker(RuntimeFlags& flags, const std::atomic<int>& currentPage,
-                             std::function<void()> repaint, std::chrono::milliseconds halfPeriod)
-    : flags_(flags), currentPage_(currentPage), repaint_(std::move(repaint)), halfPeriod_(halfPeriod) {}
+StatusBlinker::StatusBlinker(const RuntimeFlags& flags, ClickPrompt& prompt,
+                             const std::atomic<int>& currentPage, std::function<void()> repaint,
+                             std::chrono::milliseconds halfPeriod)
+    : flags_(flags),
+      prompt_(prompt),
+      currentPage_(currentPage),
+      repaint_(std::move(repaint)),
+      halfPeriod_(halfPeriod) {}
 
 StatusBlinker::~StatusBlinker() {
   {
@@ -21,15 +26,16 @@ StatusBlinker::~StatusBlinker() {
 bool StatusBlinker::Start() {
   {
     // A blinker that has not yet decided to end serves the new request; one
-    // that has is joined and replaced, so that its ending cannot leave the
-    // running flag set without a thread behind it.
+    // that has is joined and replaced.
     std::lock_guard lock(mutex_);
     if (running_ && !finishing_) return false;
   }
   if (thread_.joinable()) thread_.join();
-  running_ = true;
-  finishing_ = false;
-  flags_.statusBlinkerRunning.store(true);
+  {
+    std::lock_guard lock(mutex_);
+    running_ = true;
+    finishing_ = false;
+  }
   thread_ = std::thread([this] { Run(); });
   return true;
 }
@@ -50,16 +56,20 @@ void StatusBlinker::Run() {
   // A whole cycle runs before the page and the flag are looked at again.
   while (KeepBlinking()) {
     for (int i = 0; i < kHalfPeriodsPerCycle; ++i) {
-      flags_.promptVisible.store(!flags_.promptVisible.load());
+      prompt_.numberShown.store(!prompt_.numberShown.load());
       repaint_();
       if (!Sleep()) break;
       halfPeriods_.fetch_add(1);
     }
   }
-  flags_.promptVisible.store(true);
-  flags_.statusBlinkerRunning.store(false);
+  prompt_.numberShown.store(true);
   std::lock_guard lock(mutex_);
   running_ = false;
+}
+
+bool StatusBlinker::running() const {
+  std::lock_guard lock(mutex_);
+  return running_;
 }
 
 }  // namespace velmora::skin

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "device/click_prompt.h"
 #include "device/handover.h"
 
 namespace velmora::skin {
@@ -24,18 +25,19 @@ class StatusBlinker {
   // currentPage is the window's page (0 main), written by the window thread.
   // repaint is called on the blinker's thread after every change of the
   // prompt's phase; it must only queue a repaint, never touch a widget.
-  StatusBlinker(RuntimeFlags& flags, const std::atomic<int>& currentPage, std::function<void()> repaint,
-                std::chrono::milliseconds halfPeriod = kHalfPeriod);
+  StatusBlinker(const RuntimeFlags& flags, ClickPrompt& prompt, const std::atomic<int>& currentPage,
+                std::function<void()> repaint, std::chrono::milliseconds halfPeriod = kHalfPeriod);
   // Ends a running blinker early and joins it (the product's blinker ends
   // with the process; the window's end and tests come here).
   ~StatusBlinker();
   StatusBlinker(const StatusBlinker&) = delete;
   StatusBlinker& operator=(const StatusBlinker&) = delete;
 
-  // Starts the thread and sets flags.statusBlinkerRunning, which the thread
-  // clears as it ends. Window thread. A blinker still blinking is left alone
+  // Starts the thread. Window thread. A blinker still blinking is left alone
   // (false); one that is ending or has ended is joined first.
   bool Start();
+  // The thread runs (it may be completing its last cycle). Any thread.
+  bool running() const;
 
   // Completed half-periods since construction.
   int halfPeriods() const { return halfPeriods_.load(); }
@@ -47,13 +49,14 @@ class StatusBlinker {
   // Sleeps one half-period; false when the blinker is being destroyed.
   bool Sleep();
 
-  RuntimeFlags& flags_;
+  const RuntimeFlags& flags_;
+  ClickPrompt& prompt_;
   const std::atomic<int>& currentPage_;
   std::function<void()> repaint_;
   const std::chrono::milliseconds halfPeriod_;
   std::atomic<bool> quitting_{false};
   std::atomic<int> halfPeriods_{0};
-  std::mutex mutex_;  // guards running_, finishing_ and the sleep
+  mutable std::mutex mutex_;  // guards running_, finishing_ and the sleep
   bool running_ = false;
   bool finishing_ = false;
   std::condition_variable wake_;

@@ -324,7 +324,7 @@ TEST(ActionExecutor, NextSlotFromTheFifthLoadsAndAppliesTheFirst) {
   EXPECT_EQ(ini::ReadString(rig.store.configFile(), "Init", "CurConfig", 5), "1");
   // Slot 1 makes button 6 PC-side: the new hand-over waits for its click.
   EXPECT_FALSE(rig.flags.driverRunning);
-  EXPECT_EQ(rig.flags.buttonToClick, 6);
+  EXPECT_EQ(rig.prompt.buttonToClick, 6);
 }
 
 TEST(MacroPlayer, SendsExtendedKeysSpecialScanCodesAndMouseButtons) {
@@ -400,13 +400,14 @@ TEST(MacroMode, TheStoredModeGivesTheRepetitionsAndWhatStopsTheMacro) {
     EXPECT_EQ(mode, c.mode) << c.stored;
     EXPECT_EQ(Repetitions(TypeA(1, 3), mode), c.repetitions) << c.stored;
 
+    ClickPrompt prompt;
     RuntimeFlags pressed;
     pressed.pendingEvent = true;  // a macro runs
-    HandleInputReport(Bytes{kReportIdSignal, 0xF2}, mode, pressed);
+    HandleInputReport(Bytes{kReportIdSignal, 0xF2}, mode, pressed, prompt);
     EXPECT_EQ(pressed.stopRequest.load(), c.pressStops) << c.stored;
     RuntimeFlags released;
     released.pendingEvent = true;
-    HandleInputReport(Bytes{kReportIdSignal, kSignalRelease}, mode, released);
+    HandleInputReport(Bytes{kReportIdSignal, kSignalRelease}, mode, released, prompt);
     EXPECT_EQ(released.stopRequest.load(), c.releaseStops) << c.stored;
   }
 }

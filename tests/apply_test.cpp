@@ -58,10 +58,9 @@ TEST(Apply, APcSideButtonStartsTheFirstClickHandOver) {
 
   rig.applier.Apply();
   EXPECT_FALSE(rig.flags.driverRunning);
-  EXPECT_EQ(rig.flags.buttonToClick, 6);
-  EXPECT_TRUE(rig.flags.promptVisible);
-  EXPECT_TRUE(rig.flags.blinkerStartedByApply);
-  EXPECT_TRUE(rig.flags.statusBlinkerRunning);
+  EXPECT_EQ(rig.prompt.buttonToClick, 6);
+  EXPECT_TRUE(rig.prompt.numberShown);
+  EXPECT_TRUE(rig.prompt.blinkerStartedByApply);
   EXPECT_EQ(rig.notifier.blinkerStarts.load(), 1);
 
   // A second apply while the prompt waits starts no second blinker.
@@ -75,8 +74,8 @@ TEST(Apply, APcSideButtonStartsTheFirstClickHandOver) {
   ASSERT_TRUE(rig.mouse->Press(6));
   ASSERT_TRUE(rig.mouse->Release(6));
   ASSERT_TRUE(WaitUntil([&] { return rig.flags.driverRunning.load(); }));
-  EXPECT_FALSE(rig.flags.promptVisible);
-  EXPECT_FALSE(rig.flags.blinkerStartedByApply);
+  EXPECT_FALSE(rig.prompt.numberShown);
+  EXPECT_FALSE(rig.prompt.blinkerStartedByApply);
   EXPECT_EQ(rig.mouse->featureReports().size(), reportsBefore);
   EXPECT_EQ(rig.State().config.dpiLevel, 0);
 
@@ -108,7 +107,7 @@ TEST(Apply, TheFirstPcSideButtonIsTheOneToClick) {
     EXPECT_EQ(rig.flags.driverRunning.load(), c.buttonToClick == 0);
     EXPECT_EQ(rig.notifier.blinkerStarts.load(), c.buttonToClick == 0 ? 0 : 1);
     if (c.buttonToClick != 0) {
-      EXPECT_EQ(rig.flags.buttonToClick.load(), c.buttonToClick);
+      EXPECT_EQ(rig.prompt.buttonToClick.load(), c.buttonToClick);
     }
   }
 }
@@ -193,7 +192,7 @@ TEST(Apply, WithoutAMouseEverythingButTheReportsStillHappens) {
   rig.applier.Apply();
   EXPECT_TRUE(rig.mouse->featureReports().empty());
   EXPECT_FALSE(rig.flags.driverRunning);  // the prompt still shows
-  EXPECT_EQ(rig.flags.buttonToClick, 6);
+  EXPECT_EQ(rig.prompt.buttonToClick, 6);
   EXPECT_EQ(rig.pointer.current.load(), 9);
   EXPECT_EQ(ReadSlotRecord(ini::Document::Load(rig.store.configFile()), "Config2"), config);
 }

@@ -30,8 +30,8 @@ struct DriverRig {
               .defaultMacroFile = dir / "defMacro.dat",
               .factoryConfigFile = {},
               .findMouse = {},
-              .platform = {std::move(bindings.input), std::move(bindings.shell),
-                           std::move(bindings.pointer), ScratchFiles(dir / "state")}}) {
+              .platform = {std::move(bindings.input), std::move(bindings.shell), std::move(bindings.pointer),
+                           ScratchFiles(dir / "state")}}) {
     auto device = std::make_unique<SimulatedMouse>(options);
     mouse = device.get();
     if (attachMouse)
@@ -60,7 +60,7 @@ struct DriverRig {
   void ApplyAndHandOver() {
     applier.Apply();
     if (!flags.driverRunning.load()) {
-      const int n = flags.buttonToClick.load();
+      const int n = prompt.buttonToClick.load();
       mouse->Press(MouseButtonIndex(n));
       mouse->Release(MouseButtonIndex(n));
       WaitUntil([&] { return flags.driverRunning.load(); });
@@ -89,6 +89,7 @@ struct DriverRig {
   MacroModel& macros = core.macros;
   ConfigStore& store = core.configStore;
   RuntimeFlags& flags = core.flags;
+  ClickPrompt& prompt = core.prompt;
   DeviceLink& link = core.link;
   ConfigApplier& applier = core.applier;
   InputListener& listener = core.listener;

@@ -17,13 +17,13 @@ struct Flags {
   uint8_t signal = 0;
 };
 
-void Set(RuntimeFlags& flags, const Flags& f) {
+void Set(RuntimeFlags& flags, ClickPrompt& prompt, const Flags& f) {
   flags.driverRunning = f.running;
   flags.pendingEvent = f.pending;
   flags.stopRequest = f.stop;
   flags.lastSignal = f.signal;
-  flags.promptVisible = !f.running;
-  flags.blinkerStartedByApply = !f.running;
+  prompt.numberShown = !f.running;
+  prompt.blinkerStartedByApply = !f.running;
 }
 
 TEST(HandleInputReport, TurnsSignalsIntoHandOverValues) {
@@ -99,15 +99,16 @@ TEST(HandleInputReport, TurnsSignalsIntoHandOverValues) {
   };
   for (const auto& c : cases) {
     RuntimeFlags flags;
-    Set(flags, c.before);
-    EXPECT_EQ(HandleInputReport(c.report, c.macroMode, flags), c.effect) << c.what;
+    ClickPrompt prompt;
+    Set(flags, prompt, c.before);
+    EXPECT_EQ(HandleInputReport(c.report, c.macroMode, flags, prompt), c.effect) << c.what;
     EXPECT_EQ(flags.driverRunning, c.after.running) << c.what;
     EXPECT_EQ(flags.pendingEvent, c.after.pending) << c.what;
     EXPECT_EQ(flags.stopRequest, c.after.stop) << c.what;
     EXPECT_EQ(flags.lastSignal, c.after.signal) << c.what;
     if (c.effect == ReportEffect::kDriverResumed) {
-      EXPECT_FALSE(flags.promptVisible) << c.what;
-      EXPECT_FALSE(flags.blinkerStartedByApply) << c.what;
+      EXPECT_FALSE(prompt.numberShown) << c.what;
+      EXPECT_FALSE(prompt.blinkerStartedByApply) << c.what;
     }
   }
 }
@@ -115,9 +116,10 @@ TEST(HandleInputReport, TurnsSignalsIntoHandOverValues) {
 struct ListenerRig {
   DeviceLink link;
   RuntimeFlags flags;
+  ClickPrompt prompt;
   RecordingWindowNotifier notifier;
   std::atomic<int32_t> macroMode{0};
-  InputListener listener{link, flags, [this] { return macroMode.load(); }, notifier};
+  InputListener listener{link, flags, prompt, [this] { return macroMode.load(); }, notifier};
 };
 
 TEST(InputListener, WaitsForTheMouseThenHandsOverItsPresses) {
@@ -145,15 +147,15 @@ TEST(InputListener, TheFirstReleaseAfterApplyResumesTheDriverAndRepaints) {
   SimulatedMouse& mouse = *device;
   rig.link.Attach(std::move(device), "/dev/hidraw2");
   rig.flags.driverRunning = false;
-  rig.flags.promptVisible = true;
-  rig.flags.blinkerStartedByApply = true;
+  rig.prompt.numberShown = true;
+  rig.prompt.blinkerStartedByApply = true;
   rig.listener.Start();
   mouse.SendInputReport(Bytes{6, 0xF6});
   mouse.SendInputReport(Bytes{6, 0x00});
   ASSERT_TRUE(WaitUntil([&] { return rig.flags.driverRunning.load(); }));
   EXPECT_FALSE(rig.flags.pendingEvent);  // the press before the release did nothing
-  EXPECT_FALSE(rig.flags.promptVisible);
-  EXPECT_FALSE(rig.flags.blinkerStartedByApply);
+  EXPECT_FALSE(rig.prompt.numberShown);
+  EXPECT_FALSE(rig.prompt.blinkerStartedByApply);
   EXPECT_TRUE(WaitUntil([&] { return rig.notifier.invalidations.load() == 1; }));
 }
 

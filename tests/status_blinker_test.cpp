@@ -20,14 +20,13 @@ class BlinkerTest : public ::testing::Test {
  protected:
   BlinkerTest() {
     flags.driverRunning.store(false);
-    flags.promptVisible.store(true);
-    flags.statusBlinkerRunning.store(true);
+    prompt.numberShown.store(true);
   }
 
   // Each repaint request records the phase it was asked for.
   void Repaint() {
     std::lock_guard lock(mutex);
-    phases.push_back(flags.promptVisible.load());
+    phases.push_back(prompt.numberShown.load());
   }
   std::vector<bool> Phases() {
     std::lock_guard lock(mutex);
@@ -35,6 +34,7 @@ class BlinkerTest : public ::testing::Test {
   }
 
   RuntimeFlags flags;
+  ClickPrompt prompt;
   std::atomic<int> page{0};
   std::mutex mutex;
   std::vector<bool> phases;
@@ -42,54 +42,53 @@ class BlinkerTest : public ::testing::Test {
 
 TEST_F(BlinkerTest, AlternatesThePhaseAndRepaintsEachHalfPeriod) {
   StatusBlinker blinker(
-      flags, page, [this] { Repaint(); }, 5ms);
+      flags, prompt, page, [this] { Repaint(); }, 5ms);
   ASSERT_TRUE(blinker.Start());
   ASSERT_TRUE(WaitUntil([&] { return Phases().size() >= 8; }));
   const std::vector<bool> seen = Phases();
   for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(seen[i], i % 2 == 1) << i;  // starts by hiding
-  EXPECT_TRUE(flags.statusBlinkerRunning.load());
+  EXPECT_TRUE(blinker.running());
   flags.driverRunning.store(true);
-  ASSERT_TRUE(WaitUntil([&] { return !flags.statusBlinkerRunning.load(); }));
-  EXPECT_TRUE(flags.promptVisible.load());
+  ASSERT_TRUE(WaitUntil([&] { return !blinker.running(); }));
+  EXPECT_TRUE(prompt.numberShown.load());
 }
 
 TEST_F(BlinkerTest, CompletesItsCycleOfSixBeforeNoticingTheChange) {
   StatusBlinker blinker(
-      flags, page,
+      flags, prompt, page,
       [this] {
         Repaint();
         page.store(1);  // left at once, during the first half-period
       },
       2ms);
   ASSERT_TRUE(blinker.Start());
-  ASSERT_TRUE(WaitUntil([&] { return !flags.statusBlinkerRunning.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !blinker.running(); }));
   EXPECT_EQ(blinker.halfPeriods(), StatusBlinker::kHalfPeriodsPerCycle);
   EXPECT_EQ(Phases().size(), 6u);
-  EXPECT_TRUE(flags.promptVisible.load());
+  EXPECT_TRUE(prompt.numberShown.load());
 }
 
 TEST_F(BlinkerTest, EndsAtOnceOffTheMainPageOrWhileTheDriverRuns) {
   for (const bool offPage : {true, false}) {
     page.store(offPage ? 2 : 0);
     flags.driverRunning.store(!offPage);
-    flags.statusBlinkerRunning.store(true);
-    flags.promptVisible.store(false);
+    prompt.numberShown.store(false);
     StatusBlinker blinker(
-        flags, page, [this] { Repaint(); }, 1h);
+        flags, prompt, page, [this] { Repaint(); }, 1h);
     ASSERT_TRUE(blinker.Start());
-    ASSERT_TRUE(WaitUntil([&] { return !flags.statusBlinkerRunning.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !blinker.running(); }));
     EXPECT_TRUE(Phases().empty());
-    EXPECT_TRUE(flags.promptVisible.load());
+    EXPECT_TRUE(prompt.numberShown.load());
   }
 }
 
 TEST_F(BlinkerTest, ASecondStartWhileRunningIsRefusedAndOneAfterTheEndWorks) {
   StatusBlinker blinker(
-      flags, page, [this] { Repaint(); }, 2ms);
+      flags, prompt, page, [this] { Repaint(); }, 2ms);
   ASSERT_TRUE(blinker.Start());
   EXPECT_FALSE(blinker.Start());
   page.store(1);
-  ASSERT_TRUE(WaitUntil([&] { return !flags.statusBlinkerRunning.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !blinker.running(); }));
   ASSERT_TRUE(WaitUntil([&] { return blinker.Start(); }));
 }
 
@@ -97,12 +96,11 @@ TEST_F(BlinkerTest, DestructionEndsALongHalfPeriodEarly) {
   const auto start = std::chrono::steady_clock::now();
   {
     StatusBlinker blinker(
-        flags, page, [this] { Repaint(); }, 1h);
+        flags, prompt, page, [this] { Repaint(); }, 1h);
     ASSERT_TRUE(blinker.Start());
     ASSERT_TRUE(WaitUntil([&] { return !Phases().empty(); }));
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  EXPECT_FALSE(flags.statusBlinkerRunning.load());
 }
 
 }  // namespace

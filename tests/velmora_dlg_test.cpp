@@ -91,7 +91,7 @@ TEST_F(WindowTest, StartUpLoadsTheSlotShapesTheWindowAndApplies) {
   // waits for its first click.
   EXPECT_GT(mouse->state().commandsReceived, 0u);
   EXPECT_FALSE(context->flags.driverRunning.load());
-  EXPECT_EQ(context->flags.buttonToClick.load(), 6);
+  EXPECT_EQ(context->prompt.buttonToClick.load(), 6);
   EXPECT_EQ(pointer->current.load(), SystemPointerSpeed(state.config.pointerSpeed));
 }
 
@@ -189,7 +189,7 @@ TEST_F(WindowTest, HoverAndBlinkRepaintOnlyWhatChangedAndTheScreenShowsTheWholeP
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   // The pointer first, with the page still: the driver runs, nothing blinks.
   context->flags.driverRunning.store(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !context->flags.statusBlinkerRunning.load(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->statusBlinking(); }, 5000));
   window->update();
   PaintLog log;
   window->installEventFilter(&log);
@@ -234,7 +234,7 @@ TEST_F(WindowTest, HoverAndBlinkRepaintOnlyWhatChangedAndTheScreenShowsTheWholeP
   // request (the blinker may already have made its last one).
   context->flags.driverRunning.store(true);
   window->Invalidate();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !context->flags.statusBlinkerRunning.load(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->statusBlinking(); }, 5000));
   QTest::qWait(50);
   EXPECT_EQ(screen(), window->Compose());
 }
@@ -255,7 +255,7 @@ TEST_F(WindowTest, StatusLineShowsTheWaitingPromptInYellowUntilTheFirstClick) {
   // Slot 1 gives button 6 the PC-side resolution cycle: after apply the
   // prompt waits for its click.
   ASSERT_FALSE(context->flags.driverRunning.load());
-  ASSERT_EQ(context->flags.buttonToClick.load(), 6);
+  ASSERT_EQ(context->prompt.buttonToClick.load(), 6);
   const QImage normal = SkinImage("main_normal.jpg");
   const QImage waiting = Shown();
   EXPECT_GT(Count(Main(1), [&](int x, int y) { return waiting.pixel(x, y) != normal.pixel(x, y); }), 50);
@@ -284,13 +284,13 @@ TEST_F(WindowTest, ThePromptBlinksOnTheMainPageOnly) {
   const auto statusShown = [&] { return Shown().copy(status); };
   const QImage first = statusShown();
   EXPECT_TRUE(QTest::qWaitFor([&] { return statusShown() != first; }, 2000));
-  EXPECT_TRUE(context->flags.statusBlinkerRunning.load());
+  EXPECT_TRUE(window->statusBlinking());
 
   Click(Main(11));  // the color page: the blinker ends by itself
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !context->flags.statusBlinkerRunning.load(); }, 2000));
-  EXPECT_TRUE(context->flags.promptVisible.load());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->statusBlinking(); }, 2000));
+  EXPECT_TRUE(context->prompt.numberShown.load());
   Click(Main(9));  // back on the main page it blinks again
-  EXPECT_TRUE(context->flags.statusBlinkerRunning.load());
+  EXPECT_TRUE(window->statusBlinking());
   const QImage again = statusShown();
   EXPECT_TRUE(QTest::qWaitFor([&] { return statusShown() != again; }, 2000));
 }
