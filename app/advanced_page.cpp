@@ -16,6 +16,7 @@
 #include "app/window_key_capture.h"
 #include "platform/log.h"
 #include "platform/platform_bindings.h"
+#include "platform/virtual_keys.h"
 #include "skin/skin_images.h"
 
 namespace velmora {
@@ -244,7 +245,10 @@ void AdvancedPage::StartCapture() {
     if (!window) return;
     QMetaObject::invokeMethod(
         window,
-        [this, key] { recorder_.PreTranslateKey(key.pressed ? kWmKeyDown : kWmKeyUp, key.virtualKey); },
+        [this, key] {
+          recorder_.PreTranslateKey(key.virtualKey,
+                                    key.pressed ? KeyDirection::kPress : KeyDirection::kRelease);
+        },
         Qt::QueuedConnection);
   });
   if (!capture_->systemWide()) {
@@ -291,12 +295,13 @@ bool AdvancedPage::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease:
       if (watched == &window_ && !recorder_.recording()) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const int vk = key->key() == Qt::Key_Escape                                  ? 0x1B
-                       : key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 0x0D
-                       : key->key() == Qt::Key_F10                                   ? 0x79
+        const int vk = key->key() == Qt::Key_Escape                                  ? kVkEscape
+                       : key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? kVkReturn
+                       : key->key() == Qt::Key_F10                                   ? kVkF10
                                                                                      : 0;
-        if (vk && FinalFilterConsumes(event->type() == QEvent::KeyPress ? kWmKeyDown : kWmKeyUp, vk))
-          return true;
+        const KeyDirection direction =
+            event->type() == QEvent::KeyPress ? KeyDirection::kPress : KeyDirection::kRelease;
+        if (vk && FinalFilterConsumes(vk, direction)) return true;
       }
       break;
     default: break;

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "macros/macro_editor.h"
+
 namespace velmora {
 namespace {
 
@@ -37,12 +39,14 @@ std::vector<MenuItemResource> ButtonInserts(int firstCommand) {
 
 MenuItemResource LoadMenuResource(int id) {
   if (id == kMenuEventList) {
-    return Popup(
-        {}, {Popup(QStringLiteral("MENU_CN"),
-                   {Popup(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Insert before")), ButtonInserts(32802)),
-                    Popup(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Insert after")), ButtonInserts(32809)),
-                    Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Change delay")), kCommandModifyDelay),
-                    Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Delete")), kCommandDeleteEvent)})});
+    return Popup({},
+                 {Popup(QStringLiteral("MENU_CN"),
+                        {Popup(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Insert before")),
+                               ButtonInserts(kCmdBeforeLeftPress)),
+                         Popup(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Insert after")),
+                               ButtonInserts(kCmdAfterLeftPress)),
+                         Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Change delay")), kCmdModifyDelay),
+                         Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Delete")), kCmdDeleteEvent)})});
   }
   if (id == kMenuTray) {
     return Popup(

@@ -19,8 +19,7 @@ struct MenuItemResource {
 inline constexpr int kMenuEventList = 154;
 inline constexpr int kMenuTray = 157;
 
-inline constexpr int kCommandModifyDelay = 32780;
-inline constexpr int kCommandDeleteEvent = 32781;
+// The event list's commands are the macro editor's (macros/macro_editor.h).
 inline constexpr int kCommandShowWindow = 32801;
 inline constexpr int kCommandQuit = 32800;
 

@@ -24,6 +24,7 @@
 #include "config/file_messages.h"
 #include "i18n/ui_language.h"
 #include "platform/log.h"
+#include "platform/virtual_keys.h"
 #include "skin/skin_images.h"
 
 namespace velmora {
@@ -658,8 +659,7 @@ void CVelmoraDlg::OnPowerEvent() {
 void CVelmoraDlg::CloseSequence() {
   if (ended_) return;
   ended_ = true;
-  for (int i = 0; i < kCloseAltReleases; ++i)
-    ctx_.platform.input->KeyEvent(kVirtualKeyAlt, 0, kKeyEventKeyUp);
+  for (int i = 0; i < kCloseAltReleases; ++i) ctx_.platform.input->KeyEvent(kVkMenu, 0, kKeyEventKeyUp);
   if (tray_) tray_->hide();
   // Sent only when the write collection is open (Send checks); the result
   // is of no use to a program that is leaving.

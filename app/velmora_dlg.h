@@ -35,9 +35,6 @@ inline constexpr char kModelName[] = "ZarvokRT-537";
 // Six Alt releases at close: no Alt key stays down in the system after the
 // driver has gone, whatever a stopped macro or shortcut left.
 inline constexpr int kCloseAltReleases = 6;
-inline constexpr uint8_t kVirtualKeyAlt = 0x12;
-// The pointer speed the close sequence leaves, the system's default.
-inline constexpr int kDefaultPointerSpeed = 10;
 
 // The window's caption and the tray icon's tip, in the user's language.
 QString WindowCaption();

@@ -4,21 +4,9 @@
 #include <chrono>
 #include <mutex>
 
+#include "platform/virtual_keys.h"
+
 namespace velmora {
-namespace {
-
-constexpr int kKeyEscape = 27;
-constexpr int kKeyReturn = 13;
-constexpr int kKeyF10 = 121;
-
-bool IsKeyMessage(int message) {
-  return message == kWmKeyDown || message == kWmKeyUp || message == kWmSysKeyDown || message == kWmSysKeyUp;
-}
-bool IsKeyDown(int message) {
-  return message == kWmKeyDown || message == kWmSysKeyDown;
-}
-
-}  // namespace
 
 int64_t UtcMsSinceMidnight() {
   // Unix time counts no leap seconds, so every UTC day is 86,400,000 ms of it.
@@ -27,9 +15,9 @@ int64_t UtcMsSinceMidnight() {
   return ms < 0 ? ms + kMsPerDay : ms;
 }
 
-bool FinalFilterConsumes(int message, int key) {
-  if (message == kWmKeyDown && (key == kKeyEscape || key == kKeyReturn)) return true;
-  return IsKeyMessage(message) && key == kKeyF10;
+bool FinalFilterConsumes(int key, KeyDirection direction) {
+  if (direction == KeyDirection::kPress && (key == kVkEscape || key == kVkReturn)) return true;
+  return key == kVkF10;
 }
 
 MacroRecorder::MacroRecorder(MacroModel& macros, MacroEditor& editor, Hooks hooks)
@@ -75,15 +63,15 @@ void MacroRecorder::ToggleRecording() {
   controls.ClearEventLines();
 }
 
-bool MacroRecorder::PreTranslateKey(int message, int key) {
-  if (editor_.recording() && IsKeyMessage(message)) Capture(message, key);
-  return FinalFilterConsumes(message, key);
+bool MacroRecorder::PreTranslateKey(int key, KeyDirection direction) {
+  if (editor_.recording()) Capture(key, direction);
+  return FinalFilterConsumes(key, direction);
 }
 
-void MacroRecorder::Capture(int message, int key) {
-  const bool down = IsKeyDown(message);
+void MacroRecorder::Capture(int key, KeyDirection direction) {
+  const bool down = direction == KeyDirection::kPress;
   // A held key repeats its key-down; only the first one is an event.
-  const bool repeated = message == lastMessage_ && key == lastKey_;
+  const bool repeated = direction == lastDirection_ && key == lastKey_;
   if (!repeated && recordedCount_ < kMaxRecordedEvents) {
     if (down && (editor_.pressLines() >= kMaxRecordedPresses || heldCount_ >= kHeldKeySlots)) {
       // Presses stop at 108 (or with nine keys held) so that the releases of
@@ -121,7 +109,7 @@ void MacroRecorder::Capture(int message, int key) {
     editor_.AddEventLines(recordingMacro_, recordedCount_);
     ++recordedCount_;
   }
-  lastMessage_ = message;
+  lastDirection_ = direction;
   lastKey_ = key;
 }
 

@@ -12,11 +12,8 @@
 
 namespace velmora {
 
-// Key messages as the capture step takes them (Windows numbering).
-inline constexpr int kWmKeyDown = 0x100;
-inline constexpr int kWmKeyUp = 0x101;
-inline constexpr int kWmSysKeyDown = 0x104;
-inline constexpr int kWmSysKeyUp = 0x105;
+// Which way a key went.
+enum class KeyDirection { kPress, kRelease };
 
 inline constexpr int kMaxRecordedEvents = 216;
 inline constexpr int kMaxRecordedPresses = 108;
@@ -27,14 +24,15 @@ inline constexpr int64_t kMsPerDay = 86'400'000;
 // Milliseconds since midnight UTC, read from the system clock.
 int64_t UtcMsSinceMidnight();
 
-// Whether the window swallows a key message instead of dispatching it:
-// Escape and Return never close or confirm the dialog, and F10 never opens
-// its menu. Applies to every key message, recording or not.
-bool FinalFilterConsumes(int message, int key);
+// Whether the window swallows a key (a Windows virtual-key code) instead of
+// dispatching it: pressing Escape or Return never closes or confirms the
+// window, and F10 never opens its menu. Applies to every key, recording or
+// not.
+bool FinalFilterConsumes(int key, KeyDirection direction);
 
 // All on the window thread. While recording, the window's global key
-// capture delivers its events here (posted to the window thread, as
-// kWmKeyDown / kWmKeyUp with the Windows virtual-key code).
+// capture delivers its keys here (posted to the window thread: the Windows
+// virtual-key code and whether it was pressed or released).
 class MacroRecorder {
  public:
   // What the window provides: starting and stopping the system-wide key
@@ -56,15 +54,15 @@ class MacroRecorder {
   int recordedCount() const { return recordedCount_; }
 
   // The capture step (while recording) and the final filter, for every key
-  // message the window thread takes. Returns true when the message is
-  // consumed, false when it goes on to normal dispatch.
-  bool PreTranslateKey(int message, int key);
+  // the window thread takes. Returns true when the key is consumed, false
+  // when it goes on to normal dispatch.
+  bool PreTranslateKey(int key, KeyDirection direction);
 
   // Milliseconds since the previous call, across midnight, at most 65535.
   int ElapsedMs();
 
  private:
-  void Capture(int message, int key);
+  void Capture(int key, KeyDirection direction);
 
   MacroModel& macros_;
   MacroEditor& editor_;
@@ -76,7 +74,7 @@ class MacroRecorder {
   std::size_t heldCount_ = 0;
   // Kept between recordings: a key still repeating its key-down when the next
   // recording starts is not recorded again.
-  int lastMessage_ = 0;
+  KeyDirection lastDirection_ = KeyDirection::kRelease;
   int lastKey_ = 0;
   int64_t lastEventTime_ = 0;
 };

@@ -5,6 +5,11 @@
 
 namespace velmora {
 
+inline constexpr int kMinPointerSpeed = 1;
+// The system's default, which the close sequence leaves.
+inline constexpr int kDefaultPointerSpeed = 10;
+inline constexpr int kMaxPointerSpeed = 20;
+
 class PointerSpeed {
  public:
   virtual ~PointerSpeed() = default;

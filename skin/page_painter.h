@@ -14,14 +14,10 @@
 #include <cstdint>
 
 #include "config/mouse_config.h"
+#include "skin/pages.h"
 #include "skin/skin_layout.h"
 
 namespace velmora::skin {
-
-inline constexpr int kPageMain = 0;
-inline constexpr int kPageAdvanced = 1;
-inline constexpr int kPageColor = 2;
-inline constexpr int kPageCount = 3;
 
 // The value of every hover and row index that names nothing.
 inline constexpr int kNoButton = 255;
@@ -37,9 +33,15 @@ inline constexpr int kTabColor = 11;
 inline constexpr int kFirstFunctionField = 17;
 inline constexpr int kLastFunctionField = 22;
 inline constexpr int kFunctionTextIndent = 5;
-// Buttons of the other pages whose texts painting writes.
+// Buttons of the other pages: the advanced page's (pressed, or written on by
+// painting) and the color page's resolution text.
 inline constexpr int kColorDpiValue = 9;
+inline constexpr int kAdvancedImportMacros = 0;
+inline constexpr int kAdvancedExportMacros = 1;
+inline constexpr int kAdvancedAddMacro = 2;
+inline constexpr int kAdvancedDeleteMacro = 3;
 inline constexpr int kAdvancedRecord = 4;
+inline constexpr int kAdvancedSaveCount = 5;
 inline constexpr int kAdvancedRepeatMode = 6;
 inline constexpr int kAdvancedMacroMode = 7;
 inline constexpr int kAdvancedPressCount = 14;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/config_store.h"
 #include "skin/dpi_controls.h"
 
 namespace velmora::skin {
@@ -19,20 +20,11 @@ constexpr int kLastSliderStopButton = 64;
 // Release targets of the frame.
 constexpr int kCancelButton = 2;
 constexpr int kApplyButton = 3;
-constexpr int kFirstSlotButton = 4;
-constexpr int kLastSlotButton = 8;
+constexpr int kFirstSlotButton = kSlotButtonBase + 1;
+constexpr int kLastSlotButton = kSlotButtonBase + kUserSlots;
 constexpr int kMinimiseButton = 12;
 constexpr int kTrayButton = 13;
 constexpr int kResetButton = 16;
-
-// Advanced page press targets.
-enum AdvancedButton {
-  kImportMacros = 0,
-  kExportMacros = 1,
-  kAddMacro = 2,
-  kDeleteMacro = 3,
-  kSaveCount = 5,
-};
 
 }  // namespace
 
@@ -127,12 +119,12 @@ void PointerController::PressAdvanced(int x, int y) {
   if (main == kTabMain) return SwitchPage(kPageMain);
   if (main == kTabColor) return SwitchPage(kPageColor);
   switch (const int h = state_.hoverAdvanced.load()) {
-    case kImportMacros: actions_.ImportMacros(); break;
-    case kExportMacros: actions_.ExportMacros(); break;
-    case kAddMacro: actions_.AddMacro(); break;
-    case kDeleteMacro: actions_.DeleteMacro(); break;
+    case kAdvancedImportMacros: actions_.ImportMacros(); break;
+    case kAdvancedExportMacros: actions_.ExportMacros(); break;
+    case kAdvancedAddMacro: actions_.AddMacro(); break;
+    case kAdvancedDeleteMacro: actions_.DeleteMacro(); break;
     case kAdvancedRecord: actions_.ToggleRecording(); break;
-    case kSaveCount: actions_.SaveRepeatCount(); break;
+    case kAdvancedSaveCount: actions_.SaveRepeatCount(); break;
     case kAdvancedRepeatMode: actions_.ToggleRepeatMode(); break;
     case kAdvancedMacroMode: actions_.ToggleMacroMode(); break;
     case kNoButton:

@@ -1,9 +1,8 @@
 #include "skin/status_blinker.h"
 
+#include "skin/pages.h"
+
 namespace velmora::skin {
-namespace {
-constexpr int kMainPage = 0;
-}
 
 StatusBlinker::StatusBlinker(const RuntimeFlags& flags, ClickPrompt& prompt,
                              const std::atomic<int>& currentPage, std::function<void()> repaint,
@@ -42,7 +41,7 @@ bool StatusBlinker::Start() {
 
 bool StatusBlinker::KeepBlinking() {
   std::lock_guard lock(mutex_);
-  if (!quitting_.load() && currentPage_.load() == kMainPage && !flags_.driverRunning.load()) return true;
+  if (!quitting_.load() && currentPage_.load() == kPageMain && !flags_.driverRunning.load()) return true;
   finishing_ = true;
   return false;
 }

@@ -14,8 +14,6 @@
 namespace velmora {
 namespace {
 
-constexpr int kAddMacroButton = 2;
-
 class AdvancedPageTest : public ::testing::Test, public testing::WindowRig {
  protected:
   void Run() {
@@ -35,7 +33,7 @@ class AdvancedPageTest : public ::testing::Test, public testing::WindowRig {
 
   void AddMacro(const QString& name) {
     window->macroNameEdit()->setText(name);
-    Click(Advanced(kAddMacroButton));
+    Click(Advanced(skin::kAdvancedAddMacro));
   }
 
   QStringList MacroLines() const {

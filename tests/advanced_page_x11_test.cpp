@@ -14,9 +14,6 @@
 namespace velmora {
 namespace {
 
-constexpr int kAddMacroButton = 2;
-constexpr int kRecordButton = 4;
-
 class AdvancedPageX11Test : public ::testing::Test, public testing::WindowRig {
  protected:
   void SetUp() override { ASSERT_TRUE(typist_.ok()) << "no X display; run through ctest (with-xvfb)"; }
@@ -44,10 +41,10 @@ TEST_F(AdvancedPageX11Test, RecordedKeysFromAnotherClientFillTheEventList) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   Click(Main(skin::kTabAdvanced));
   window->macroNameEdit()->setText(QStringLiteral("typed"));
-  Click(Advanced(kAddMacroButton));
+  Click(Advanced(skin::kAdvancedAddMacro));
   ASSERT_TRUE(EventLines().isEmpty());
 
-  Click(Advanced(kRecordButton));
+  Click(Advanced(skin::kAdvancedRecord));
   ASSERT_TRUE(window->advancedPage().recorder().recording());
   EXPECT_TRUE(context->recording.load());  // the button shows 停止
   EXPECT_FALSE(typist_.KeyboardFree());
@@ -61,7 +58,7 @@ TEST_F(AdvancedPageX11Test, RecordedKeysFromAnotherClientFillTheEventList) {
   ASSERT_TRUE(QTest::qWaitFor([this] { return EventLines().size() >= 11; }, 5000))
       << EventLines().join('|').toStdString();
 
-  Click(Advanced(kRecordButton));
+  Click(Advanced(skin::kAdvancedRecord));
   EXPECT_FALSE(window->advancedPage().recorder().recording());
   EXPECT_FALSE(context->recording.load());
   EXPECT_TRUE(typist_.KeyboardFree());

@@ -28,8 +28,8 @@ class MacroRecorderTest : public ::testing::Test {
     controls.SelectMacroLine(0);
   }
 
-  void Down(int key) { recorder.PreTranslateKey(kWmKeyDown, key); }
-  void Up(int key) { recorder.PreTranslateKey(kWmKeyUp, key); }
+  void Down(int key) { recorder.PreTranslateKey(key, KeyDirection::kPress); }
+  void Up(int key) { recorder.PreTranslateKey(key, KeyDirection::kRelease); }
   MacroRecord Record(int i) const { return shared.Snapshot().records[static_cast<std::size_t>(i)]; }
 
   testing::TempDir dir;
@@ -151,8 +151,8 @@ TEST_F(MacroRecorderTest, PressesStopAt108WhileReleasesGoOnTo216) {
   ASSERT_EQ(editor.pressLines(), 108);
   Down(kA);
   EXPECT_EQ(recorder.recordedCount(), 208);
-  EXPECT_TRUE(recorder.PreTranslateKey(kWmKeyDown, 27));  // neither recorded nor acted on
-  EXPECT_TRUE(recorder.PreTranslateKey(kWmKeyDown, 13));
+  EXPECT_TRUE(recorder.PreTranslateKey(27, KeyDirection::kPress));  // neither recorded nor acted on
+  EXPECT_TRUE(recorder.PreTranslateKey(13, KeyDirection::kPress));
   for (int key = 1; key <= 8; ++key) Up(key);
   EXPECT_EQ(recorder.recordedCount(), 216);
   recorder.ToggleRecording();
@@ -215,18 +215,19 @@ TEST_F(MacroRecorderTest, WaitsAcrossMidnightAndOverSeventySecondsAreStored) {
 }
 
 TEST(FinalFilter, ConsumesEscapeReturnAndF10Only) {
+  constexpr KeyDirection kPress = KeyDirection::kPress;
+  constexpr KeyDirection kRelease = KeyDirection::kRelease;
   const struct {
-    int message;
+    KeyDirection direction;
     int key;
     bool consumed;
   } cases[] = {
-      {kWmKeyDown, 27, true},     {kWmKeyDown, 13, true},   {kWmKeyUp, 27, false},
-      {kWmSysKeyDown, 13, false}, {kWmKeyDown, 121, true},  {kWmKeyUp, 121, true},
-      {kWmSysKeyDown, 121, true}, {kWmSysKeyUp, 121, true}, {0x102, 121, false},  // the character y
-      {kWmKeyDown, 65, false},    {0x205, 27, false},
+      {kPress, 27, true},  {kPress, 13, true},    {kRelease, 27, false}, {kRelease, 13, false},
+      {kPress, 121, true}, {kRelease, 121, true}, {kPress, 65, false},   {kRelease, 65, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(FinalFilterConsumes(c.message, c.key), c.consumed) << c.message << " " << c.key;
+    EXPECT_EQ(FinalFilterConsumes(c.key, c.direction), c.consumed)
+        << (c.direction == kPress ? "press " : "release ") << c.key;
 }
 
 TEST(UtcClock, IsATimeOfDay) {

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include "macros/macro_editor.h"
+
 namespace velmora {
 namespace {
 
@@ -47,7 +49,7 @@ TEST(OrvMenu, EventListMenuUsesTwentyThreeRecordsAllEnabled) {
   EXPECT_EQ(menu.item(1).id, -1);
   EXPECT_EQ(menu.item(2).text, QStringLiteral("左键   "));
   EXPECT_EQ(menu.item(3).id, 32802);
-  EXPECT_EQ(menu.item(22).id, kCommandDeleteEvent);
+  EXPECT_EQ(menu.item(22).id, kCmdDeleteEvent);
   for (QAction* action : menu.SubMenu(0)->actions()) EXPECT_TRUE(action->isEnabled());
 }
 

@@ -150,7 +150,7 @@ TEST_F(X11KeyCaptureTest, AHeldKeyRepeatsItsPressAndTheRecorderKeepsOne) {
   editor.AddMacro();
   recorder.ToggleRecording();
   for (const CapturedKey& key : keys)
-    recorder.PreTranslateKey(key.pressed ? kWmKeyDown : kWmKeyUp, key.virtualKey);
+    recorder.PreTranslateKey(key.virtualKey, key.pressed ? KeyDirection::kPress : KeyDirection::kRelease);
   recorder.ToggleRecording();
   EXPECT_EQ(shared.Snapshot().records[0].eventCount, 2);
 }
@@ -214,7 +214,7 @@ class X11RecordingTest : public X11KeyCaptureTest {
     return capture_.Start([this](const CapturedKey& key) {
       std::lock_guard lock(mutex_);
       keys_.push_back(key);
-      recorder_.PreTranslateKey(key.pressed ? kWmKeyDown : kWmKeyUp, key.virtualKey);
+      recorder_.PreTranslateKey(key.virtualKey, key.pressed ? KeyDirection::kPress : KeyDirection::kRelease);
     });
   }
   void Tap(KeySym keysym) { user_.Tap(keysym); }

@@ -5,16 +5,16 @@
 
 #include "macros/macro_store.h"
 #include "platform/linux/durable_file_replacer.h"
+#include "platform/virtual_keys.h"
 
 namespace {
 
 using velmora::MacroEvent;
 using velmora::MacroRecord;
-
-constexpr uint8_t kVkA = 0x41;
-constexpr uint8_t kVkC = 0x43;
-constexpr uint8_t kVkV = 0x56;
-constexpr uint8_t kVkLeftControl = 0xA2;
+using velmora::kVkKeyA;
+using velmora::kVkKeyC;
+using velmora::kVkKeyV;
+using velmora::kVkLeftControl;
 
 struct Step {
   uint8_t key;
@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
   }
   velmora::MacroTable table;
   const MacroRecord macros[] = {
-      CtrlShortcut(u"复制", {kVkC}),
-      CtrlShortcut(u"粘贴", {kVkV}),
-      CtrlShortcut(u"全选并复制", {kVkA, kVkC}),
+      CtrlShortcut(u"复制", {kVkKeyC}),
+      CtrlShortcut(u"粘贴", {kVkKeyV}),
+      CtrlShortcut(u"全选并复制", {kVkKeyA, kVkKeyC}),
       Macro(u"双击左键", {{velmora::kKeyLeftButton, velmora::kActionPress, 30},
                           {velmora::kKeyLeftButton, velmora::kActionRelease, 60},
                           {velmora::kKeyLeftButton, velmora::kActionPress, 30},

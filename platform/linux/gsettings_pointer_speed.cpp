@@ -8,24 +8,21 @@
 namespace velmora {
 namespace {
 
-constexpr int kMinSpeed = 1;
-constexpr int kDefaultSpeed = 10;
-constexpr int kMaxSpeed = 20;
-constexpr double kStepsBelow = kDefaultSpeed - kMinSpeed;  // 9
-constexpr double kStepsAbove = kMaxSpeed - kDefaultSpeed;  // 10
+constexpr double kStepsBelow = kDefaultPointerSpeed - kMinPointerSpeed;  // 9
+constexpr double kStepsAbove = kMaxPointerSpeed - kDefaultPointerSpeed;  // 10
 
 }  // namespace
 
 double DesktopAccelSpeedFor(int speed) {
-  const int s = std::clamp(speed, kMinSpeed, kMaxSpeed) - kDefaultSpeed;
+  const int s = std::clamp(speed, kMinPointerSpeed, kMaxPointerSpeed) - kDefaultPointerSpeed;
   return s < 0 ? s / kStepsBelow : s / kStepsAbove;
 }
 
 int SpeedOfDesktopAccelSpeed(double accelSpeed) {
-  if (std::isnan(accelSpeed)) return kDefaultSpeed;
+  if (std::isnan(accelSpeed)) return kDefaultPointerSpeed;
   const double a = std::clamp(accelSpeed, -1.0, 1.0);
   const double steps = a < 0 ? a * kStepsBelow : a * kStepsAbove;
-  return kDefaultSpeed + static_cast<int>(std::lround(steps));
+  return kDefaultPointerSpeed + static_cast<int>(std::lround(steps));
 }
 
 std::unique_ptr<GSettingsPointerSpeed> GSettingsPointerSpeed::Open() {
@@ -52,10 +49,10 @@ std::optional<int> GSettingsPointerSpeed::Read() {
 }
 
 bool GSettingsPointerSpeed::Set(int speed) {
-  if (speed < kMinSpeed || speed > kMaxSpeed) return false;
+  if (speed < kMinPointerSpeed || speed > kMaxPointerSpeed) return false;
   std::lock_guard lock(mutex_);
   double value = 0;
-  if (speed == kDefaultSpeed) {
+  if (speed == kDefaultPointerSpeed) {
     if (!original_) return true;
     value = *original_;
     original_.reset();

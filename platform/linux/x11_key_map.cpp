@@ -9,16 +9,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/virtual_keys.h"
+
 namespace velmora {
 namespace {
-
-constexpr uint8_t kVkReturn = 0x0D;
-constexpr uint8_t kVkControl = 0x11;
-constexpr uint8_t kVkMenu = 0x12;
-constexpr uint8_t kVkDigit0 = 0x30;
-constexpr uint8_t kVkLetterA = 0x41;
-constexpr uint8_t kVkNumpad0 = 0x60;
-constexpr uint8_t kVkF1 = 0x70;
 
 // The Korean keysyms, which keysym.h declares only on request.
 constexpr unsigned long kXkHangul = 0xff31;
@@ -60,7 +54,7 @@ constexpr std::array<unsigned long, 256> BuildTable() {
   table[0x2E] = XK_Delete;
   table[0x2F] = XK_Help;
   for (int i = 0; i < 10; ++i) table[kVkDigit0 + i] = XK_0 + static_cast<unsigned long>(i);
-  for (int i = 0; i < 26; ++i) table[kVkLetterA + i] = XK_a + static_cast<unsigned long>(i);
+  for (int i = 0; i < 26; ++i) table[kVkKeyA + i] = XK_a + static_cast<unsigned long>(i);
   table[0x5B] = XK_Super_L;
   table[0x5C] = XK_Super_R;
   table[0x5D] = XK_Menu;

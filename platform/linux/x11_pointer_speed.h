@@ -36,10 +36,6 @@ typedef struct _XDisplay Display;
 
 namespace velmora {
 
-inline constexpr int kMinPointerSpeed = 1;
-inline constexpr int kDefaultPointerSpeed = 10;
-inline constexpr int kMaxPointerSpeed = 20;
-
 // The core acceleration written for a speed above 10, as
 // XChangePointerControl takes it; nullopt for the others (the server's
 // default is restored instead).
