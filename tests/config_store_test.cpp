@@ -8,6 +8,7 @@
 
 #include "platform/log.h"
 #include "tests/test_support.h"
+#include "tests/warning_log.h"
 
 namespace velmora {
 namespace {
@@ -275,18 +276,9 @@ TEST_F(ConfigStoreTest, RestoreDefaultsWithCurrentSlotFour) {
   }
 }
 
-class RecordingLog final : public LogSink {
- public:
-  bool Enabled(LogCategory, LogLevel) const override { return true; }
-  void Write(LogCategory, LogLevel level, std::string_view message) override {
-    if (level == LogLevel::Warning) warnings.emplace_back(message);
-  }
-  std::vector<std::string> warnings;
-};
-
 // A save that fails says which file and why, in the log and in its result.
 TEST_F(ConfigStoreTest, AFailedSaveIsLoggedWithTheFileAndTheReason) {
-  RecordingLog log;
+  testing::WarningLog log;
   SetLogSink(&log);
   const auto file = dir / "gone" / "config.ini";
   const SaveResult saved = store.Save(file, 2, Sample());

@@ -4,16 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include <QFile>
 #include <QLockFile>
 #include <QSignalSpy>
 
-#include "platform/log.h"
 #include "tests/test_support.h"
+#include "tests/warning_log.h"
 
 namespace velmora {
 namespace {
@@ -58,22 +55,13 @@ TEST(LocalSocketSingleInstance, UsersWithDifferentFoldersDoNotMeet) {
   EXPECT_TRUE(other.Acquire());
 }
 
-class WarningLog final : public LogSink {
- public:
-  bool Enabled(LogCategory, LogLevel) const override { return true; }
-  void Write(LogCategory, LogLevel level, std::string_view message) override {
-    if (level == LogLevel::Warning) warnings.emplace_back(message);
-  }
-  std::vector<std::string> warnings;
-};
-
 // A lock held by a driver that does not answer (another session's, a hung
 // one): the later start says so instead of ending without a word.
 TEST(LocalSocketSingleInstance, ALockWhoseHolderDoesNotAnswerIsReported) {
   testing::TempDir dir;
   QLockFile held(Folder(dir) + QStringLiteral("/CVelmoraApp.lock"));
   ASSERT_TRUE(held.tryLock(0));
-  WarningLog log;
+  testing::WarningLog log;
   SetLogSink(&log);
   LocalSocketSingleInstance second(QStringLiteral("CVelmoraApp"), Folder(dir));
   const bool acquired = second.Acquire();
