@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything, runs every
-# test, then builds the unit tests again with AddressSanitizer and UBSan, and
+# test, then builds again with AddressSanitizer and UBSan and runs the unit
+# tests and the window's tests (offscreen) under them, builds
 # the core (no Qt: Qt itself is not built for it) with ThreadSanitizer, and
 # runs them, and last runs each fuzz target for a short smoke (./fuzz.sh 30);
 # any failure, sanitizer report or fuzzer finding fails the script. In
@@ -56,7 +57,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON \
   -DVELMORA_SANITIZE=address,undefined
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'unit|gui'
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON \
