@@ -40,15 +40,15 @@ PcAction PcActionOf(int32_t code) {
     case kCodeDpiDown: return PcAction::kDpiDown;
     case kCodeLedToggle: return PcAction::kLedToggle;
     case kCodeMute: return PcAction::kMute;
-    case 31: return PcAction::kCopy;
-    case 32: return PcAction::kPaste;
-    case 33: return PcAction::kSelectAll;
-    case 34: return PcAction::kUndo;
-    case 35: return PcAction::kCloseWindow;
-    case 36: return PcAction::kOpenComputer;
-    case 37: return PcAction::kLockSession;
-    case 38: return PcAction::kCalculator;
-    case 39: return PcAction::kTerminal;
+    case kCodeCopy: return PcAction::kCopy;
+    case kCodePaste: return PcAction::kPaste;
+    case kCodeSelectAll: return PcAction::kSelectAll;
+    case kCodeUndo: return PcAction::kUndo;
+    case kCodeCloseWindow: return PcAction::kCloseWindow;
+    case kCodeOpenComputer: return PcAction::kOpenComputer;
+    case kCodeLockSession: return PcAction::kLockSession;
+    case kCodeCalculator: return PcAction::kCalculator;
+    case kCodeTerminal: return PcAction::kTerminal;
     case kCodeNextSlot: return PcAction::kNextSlot;
     default: break;
   }

@@ -29,6 +29,15 @@ inline constexpr int kCodeDpiUp = 17;
 inline constexpr int kCodeDpiDown = 18;
 inline constexpr int kCodeLedToggle = 19;
 inline constexpr int kCodeMute = 26;
+inline constexpr int kCodeCopy = 31;
+inline constexpr int kCodePaste = 32;
+inline constexpr int kCodeSelectAll = 33;
+inline constexpr int kCodeUndo = 34;
+inline constexpr int kCodeCloseWindow = 35;
+inline constexpr int kCodeOpenComputer = 36;
+inline constexpr int kCodeLockSession = 37;
+inline constexpr int kCodeCalculator = 38;
+inline constexpr int kCodeTerminal = 39;
 inline constexpr int kCodeNextSlot = 40;
 
 // Selected slider stop of a level: 45 + 5 * level + step code.

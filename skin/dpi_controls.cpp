@@ -118,8 +118,8 @@ int32_t SubMenuCode(int menuRow, int item) {
   switch (menuRow) {
     case kRowMouseFunctions: return 10 + item;
     case kRowMoreFunctions: return 20 + item;
-    case kRowMacros: return 40 + item;
-    case kRowShortcuts: return 30 + item;
+    case kRowMacros: return kFirstMacroCode - 1 + item;
+    case kRowShortcuts: return kCodeCopy - 1 + item;
     default: return 0;
   }
 }

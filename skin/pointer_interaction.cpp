@@ -14,8 +14,8 @@ constexpr int kImportSettings = 14;
 constexpr int kExportSettings = 15;
 constexpr int kLastLevelBox = kFirstLevelBox + kDpiLevels - 1;
 constexpr int kLastLevelSelect = kFirstLevelSelect + kDpiLevels - 1;
-constexpr int kFirstSliderStopButton = 45;
-constexpr int kLastSliderStopButton = 64;
+constexpr int kFirstSliderStopButton = kFirstSliderStop;
+constexpr int kLastSliderStopButton = kFirstSliderStop + kDpiLevels * kDpiStepsPerLevel - 1;
 
 // Release targets of the frame.
 constexpr int kCancelButton = 2;
