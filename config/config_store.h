@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "config/guarded_state.h"
 #include "config/ini_file.h"
 #include "config/mouse_config.h"
 #include "platform/file_replacer.h"
@@ -34,35 +35,7 @@ struct ConfigState {
 // thread and the action executor both read and write it (the executor
 // changes the level and LED mode, and function 40 loads and applies a whole
 // slot); apply and the stores read it. Any thread.
-class ConfigModel {
- public:
-  // A copy of the whole state (painting, the stores' writes).
-  ConfigState Snapshot() const {
-    std::lock_guard lock(mutex_);
-    return state_;
-  }
-
-  // Runs read(const ConfigState&) under the lock and returns what it
-  // returns. read does no file or device input or output and does not call
-  // into the model again.
-  template <typename Reader>
-  auto Read(Reader&& read) const {
-    std::lock_guard lock(mutex_);
-    return read(static_cast<const ConfigState&>(state_));
-  }
-
-  // Runs change(ConfigState&) under the lock, as one step that no other
-  // thread sees half done; the same rules as for Read.
-  template <typename Changer>
-  auto Update(Changer&& change) {
-    std::lock_guard lock(mutex_);
-    return change(state_);
-  }
-
- private:
-  mutable std::mutex mutex_;
-  ConfigState state_;
-};
+class ConfigModel : public GuardedState<ConfigState> {};
 
 // "Config3", "CfgReset4".
 std::string SlotSection(int32_t slot, bool factory = false);

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "config/file_messages.h"
+#include "config/guarded_state.h"
 #include "config/ini_file.h"
 #include "macros/macro_record.h"
 
@@ -20,40 +20,17 @@ namespace velmora {
 // thread loads, saves and edits it; the action executor copies a record
 // before it plays it, so an edit never tears a macro being played. Any
 // thread.
-class MacroModel {
+class MacroModel : public GuardedState<MacroTable> {
  public:
-  MacroTable Snapshot() const {
-    std::lock_guard lock(mutex_);
-    return table_;
-  }
   // A copy of record index when it is a macro in use.
   std::optional<MacroRecord> CopyRecord(int index) const {
-    std::lock_guard lock(mutex_);
-    if (index < 0 || index >= table_.macroNum || index >= static_cast<int>(kMacroTableSize)) {
-      return std::nullopt;
-    }
-    return table_.records[static_cast<std::size_t>(index)];
+    return Read([index](const MacroTable& table) -> std::optional<MacroRecord> {
+      if (index < 0 || index >= table.macroNum || index >= static_cast<int>(kMacroTableSize)) {
+        return std::nullopt;
+      }
+      return table.records[static_cast<std::size_t>(index)];
+    });
   }
-
-  // Runs read(const MacroTable&) under the lock and returns what it returns.
-  // read does no file input or output and does not call into the model again.
-  template <typename Reader>
-  auto Read(Reader&& read) const {
-    std::lock_guard lock(mutex_);
-    return read(static_cast<const MacroTable&>(table_));
-  }
-
-  // Runs change(MacroTable&) under the lock, as one step that no other
-  // thread sees half done; the same rules as for Read.
-  template <typename Changer>
-  auto Update(Changer&& change) {
-    std::lock_guard lock(mutex_);
-    return change(table_);
-  }
-
- private:
-  mutable std::mutex mutex_;
-  MacroTable table_;
 };
 
 // The table as read from a macro document. macroNum is read from at most two
