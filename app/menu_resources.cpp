@@ -57,4 +57,14 @@ MenuItemResource LoadMenuResource(int id) {
   return {};
 }
 
+MenuItemResource SystemMenuResource() {
+  return Popup({}, {Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "Mi&nimise")), kSystemCommandMinimise),
+                    Command(Text(QT_TRANSLATE_NOOP("velmora::Menus", "&Close")), kSystemCommandClose)});
+}
+
+QString LoadStringResource(int id) {
+  if (id == kStringAboutItem) return Text(QT_TRANSLATE_NOOP("velmora::Menus", "&About Velmora..."));
+  return {};
+}
+
 }  // namespace velmora

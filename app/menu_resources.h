@@ -26,4 +26,22 @@ inline constexpr int kCommandQuit = 32800;
 // The menu's root: one item that opens the menu shown as the pop-up.
 MenuItemResource LoadMenuResource(int id);
 
+// The window's system menu, which a frameless window does not get from the
+// window manager, and its commands as the window system numbers them: a
+// chosen command is compared with its low four bits masked off.
+inline constexpr int kSystemCommandMask = 0xFFF0;
+inline constexpr int kSystemCommandAbout = 16;
+inline constexpr int kSystemCommandMinimise = 0xF020;
+inline constexpr int kSystemCommandClose = 0xF060;
+
+// Minimise and Close, as the system gives them to a window without a caption
+// bar; the window appends the About item.
+MenuItemResource SystemMenuResource();
+
+// The text of the About item of the system menu.
+inline constexpr int kStringAboutItem = 101;
+
+// A string resource's text; empty for an id the program has no string of.
+QString LoadStringResource(int id);
+
 }  // namespace velmora

@@ -131,7 +131,7 @@ COrvMenu::COrvMenu() : style_(std::make_unique<OrvMenuStyle>()) {}
 
 COrvMenu::~COrvMenu() = default;
 
-void COrvMenu::Attach(const MenuItemResource& root) {
+std::unique_ptr<QMenu> BuildMenu(const MenuItemResource& root, QWidget* parent) {
   const auto build = [](const auto& self, QMenu* menu, const MenuItemResource& resource) -> void {
     for (const MenuItemResource& child : resource.children) {
       if (child.id == 0 && child.children.empty()) {
@@ -144,9 +144,14 @@ void COrvMenu::Attach(const MenuItemResource& root) {
       }
     }
   };
-  menu_ = std::make_unique<QMenu>();
+  auto menu = std::make_unique<QMenu>(parent);
+  build(build, menu.get(), root);
+  return menu;
+}
+
+void COrvMenu::Attach(const MenuItemResource& root) {
+  menu_ = BuildMenu(root);
   used_ = 0;
-  build(build, menu_.get(), root);
 }
 
 QMenu* COrvMenu::SubMenu(int position) const {

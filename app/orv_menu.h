@@ -55,6 +55,11 @@ class OrvMenuStyle : public QProxyStyle {
   int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
 };
 
+// The menu tree of a resource in the platform's look: a command carries its
+// id as the action's data. parent only places and styles the menu; the
+// caller owns it.
+std::unique_ptr<QMenu> BuildMenu(const MenuItemResource& root, QWidget* parent = nullptr);
+
 class COrvMenu {
  public:
   static constexpr int kMaxItems = 30;

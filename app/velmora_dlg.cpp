@@ -1,10 +1,10 @@
 #include "app/velmora_dlg.h"
 
 #include <QCloseEvent>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,12 +12,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <thread>
 #include <utility>
 
 #include "actions/action_executor.h"
+#include "app/about_dlg.h"
 #include "app/core_texts.h"
 #include "app/menu_resources.h"
 #include "app/program_icon.h"
@@ -101,6 +103,7 @@ bool CVelmoraDlg::Start(StartMode mode) {
   ctx_.StartWorkers();
   StartBlinkerThread();
 
+  CreateSystemMenu();
   setWindowIcon(icon_);
   setWindowTitle(WindowCaption());
 
@@ -207,6 +210,45 @@ void CVelmoraDlg::ShowTrayMenu() {
   if (!popup) return;
   activateWindow();
   popup->popup(QCursor::pos());
+}
+
+void CVelmoraDlg::CreateSystemMenu() {
+  MenuItemResource items = SystemMenuResource();
+  if (const QString about = LoadStringResource(kStringAboutItem); !about.isEmpty()) {
+    items.children.push_back({});
+    items.children.push_back({about, kSystemCommandAbout, {}});
+  }
+  systemMenu_ = BuildMenu(items, this);
+  connect(systemMenu_.get(), &QMenu::triggered, this,
+          [this](QAction* action) { SystemCommand(action->data().toInt()); });
+  // The window manager's own Alt+Space has no window menu to open for a
+  // window without a frame. While a macro is recorded the key goes to the
+  // recorder instead (the capture takes every key first).
+  auto* shortcut = new QShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Space), this);
+  connect(shortcut, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+}
+
+void CVelmoraDlg::ShowSystemMenu(QPoint at) {
+  if (ended_ || !systemMenu_) return;
+  systemMenu_->popup(at);
+}
+
+void CVelmoraDlg::SystemCommand(int command) {
+  switch (command & kSystemCommandMask) {
+    case kSystemCommandAbout: ShowAbout(); break;
+    case kSystemCommandMinimise: Minimise(); break;
+    // A close request, as Alt+F4 is.
+    case kSystemCommandClose: close(); break;
+    default: break;
+  }
+}
+
+void CVelmoraDlg::ShowAbout() {
+  if (ended_) return;
+  CAboutDlg about(this);
+  openAbout_ = &about;
+  about.exec();
+  openAbout_ = nullptr;
 }
 
 void CVelmoraDlg::StartBlinkerThread() {
@@ -359,6 +401,15 @@ void CVelmoraDlg::mousePressEvent(QMouseEvent* event) {
 }
 
 void CVelmoraDlg::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    // Where a press moves the window it stands for a caption bar, and a
+    // right click there opens the system menu. A click a child control
+    // left unhandled arrives here too: it is not on the drag area.
+    const QPoint p = event->position().toPoint();
+    if (childAt(p) == nullptr && controller_.MovesWindowAt(p.x(), p.y()))
+      ShowSystemMenu(event->globalPosition().toPoint());
+    return;
+  }
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   handDrag_ = false;
   controller_.Release();
@@ -679,6 +730,8 @@ void CVelmoraDlg::EndWindow() {
   // A message box open at that moment would otherwise hold start-up (and
   // the program) until someone clicks it.
   if (openMessage_) openMessage_->reject();
+  if (openAbout_) openAbout_->reject();
+  if (systemMenu_) systemMenu_->close();
   hide();
   advancedPage_.StopCapture();
   emit finished();

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -95,6 +96,16 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void RestoreFromOtherInstance();
   // A power event: the configuration goes into the mouse again.
   void OnPowerEvent();
+
+  // The system menu (Minimise, Close, About), which a frameless window does
+  // not get from the window manager: opened on Alt+Space at the window's
+  // corner and by a right click on the area that moves the window, at the
+  // pointer (global).
+  void ShowSystemMenu(QPoint at);
+  // A command of the system menu (its low four bits are ignored): About runs
+  // the About box modally, Minimise minimises, Close is a close request.
+  void SystemCommand(int command);
+  QMenu* systemMenu() const { return systemMenu_.get(); }
 
   // Scripted control (the driver's D-Bus service), window thread: the same
   // operations as the window's own buttons, each followed by a repaint.
@@ -202,6 +213,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void StartBlinkerThread();
   void CreateTray();
   void ShowTrayMenu();
+  void CreateSystemMenu();
+  void ShowAbout();
   void OnDeviceRemoved();
   void EndWindow();
 
@@ -213,6 +226,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   std::chrono::milliseconds blinkPeriod_ = skin::StatusBlinker::kHalfPeriod;
   COrvMenu eventMenu_;
   COrvMenu trayMenu_;
+  std::unique_ptr<QMenu> systemMenu_;
   QSystemTrayIcon* tray_ = nullptr;
   QIcon icon_;
   MessageSink message_;
@@ -230,6 +244,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   bool ended_ = false;
   // The message box being shown, closed when the window ends.
   QMessageBox* openMessage_ = nullptr;
+  // The About box being shown, closed when the window ends.
+  QDialog* openAbout_ = nullptr;
   // A drag the window system would not start (no window manager): followed
   // by hand from the press point.
   bool handDrag_ = false;

@@ -45,12 +45,28 @@ void PointerController::RepaintHoverChange() {
   actions_.UpdateNow();
 }
 
-void PointerController::Move(int x, int y) {
+PointerController::Hover PointerController::HoverAt(int x, int y, int page) const {
+  return {
+      FindButtonAt(x, y, layout_.mainButtons, page == kPageMain ? kMainHitLastOnMain : kMainHitLastElsewhere),
+      FindButtonAt(x, y, layout_.colorButtons, kColorHitLast),
+      FindButtonAt(x, y, layout_.advancedButtons, kAdvancedHitLast)};
+}
+
+bool PointerController::PressMovesWindow(int page, const Hover& hover) {
+  switch (page) {
+    case kPageAdvanced: return hover.advanced == kNoButton && hover.main == kNoButton;
+    case kPageColor: return hover.color == kNoButton && hover.main == kNoButton;
+    default: return hover.main == kNoButton;
+  }
+}
+
+bool PointerController::MovesWindowAt(int x, int y) const {
   const int page = state_.currentPage.load();
-  const int main =
-      FindButtonAt(x, y, layout_.mainButtons, page == kPageMain ? kMainHitLastOnMain : kMainHitLastElsewhere);
-  const int color = FindButtonAt(x, y, layout_.colorButtons, kColorHitLast);
-  const int advanced = FindButtonAt(x, y, layout_.advancedButtons, kAdvancedHitLast);
+  return PressMovesWindow(page, HoverAt(x, y, page));
+}
+
+void PointerController::Move(int x, int y) {
+  const auto [main, color, advanced] = HoverAt(x, y, state_.currentPage.load());
   state_.hoverMain.store(main);
   state_.hoverColor.store(color);
   state_.hoverAdvanced.store(advanced);
@@ -109,7 +125,7 @@ void PointerController::PressMain(int x, int y) {
   } else if (h >= kFirstSliderStopButton && h <= kLastSliderStopButton) {
     const int stop = h - kFirstSliderStopButton;
     actions_.SetLevelStep(stop / kDpiStepsPerLevel, stop % kDpiStepsPerLevel);
-  } else if (h == kNoButton) {
+  } else if (PressMovesWindow(kPageMain, {.main = h})) {
     actions_.DragWindow(x, y);
   }
 }
@@ -128,7 +144,7 @@ void PointerController::PressAdvanced(int x, int y) {
     case kAdvancedRepeatMode: actions_.ToggleRepeatMode(); break;
     case kAdvancedMacroMode: actions_.ToggleMacroMode(); break;
     case kNoButton:
-      if (main == kNoButton) actions_.DragWindow(x, y);
+      if (PressMovesWindow(kPageAdvanced, {.main = main, .advanced = h})) actions_.DragWindow(x, y);
       break;
     default:
       if (h >= kSlowestSpeedMarker && h <= kFastestSpeedMarker) actions_.SetPointerSpeedChoice(h);
@@ -143,7 +159,7 @@ void PointerController::PressColor(int x, int y) {
   const int h = state_.hoverColor.load();
   if (h >= 0 && h < kLightModes) {
     actions_.SetLedStatus(h);
-  } else if (h == kNoButton && main == kNoButton) {
+  } else if (PressMovesWindow(kPageColor, {.main = main, .color = h})) {
     actions_.DragWindow(x, y);
   }
 }

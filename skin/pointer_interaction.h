@@ -116,7 +116,20 @@ class PointerController {
   // already shown.
   void SwitchPage(int target);
 
+  // Whether a press at (x, y) on the page shown would move the window: the
+  // area that stands for a caption bar. Changes no state.
+  bool MovesWindowAt(int x, int y) const;
+
  private:
+  struct Hover {
+    int main = kNoButton;
+    int color = kNoButton;
+    int advanced = kNoButton;
+  };
+  Hover HoverAt(int x, int y, int page) const;
+  // A press with this hover on page moves the window.
+  static bool PressMovesWindow(int page, const Hover& hover);
+
   void PressMain(int x, int y);
   void PressAdvanced(int x, int y);
   void PressColor(int x, int y);

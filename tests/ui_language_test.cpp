@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/about_dlg.h"
 #include "app/control_options.h"
 #include "app/core_texts.h"
 #include "app/menu_resources.h"
@@ -107,7 +108,7 @@ class ScopedLocale {
 // The main texts of the driver, each as the user sees it.
 struct MainTexts {
   QString caption, insertMouse, running, prompt, recordButton, showWindow, quit, insertBefore, fileMissing,
-      badSkinValue, overflow, unrecordable, helpFirstLine, settingsFilter;
+      badSkinValue, overflow, unrecordable, helpFirstLine, settingsFilter, minimise, aboutItem, aboutVersion;
 };
 
 MainTexts CurrentTexts() {
@@ -133,6 +134,9 @@ MainTexts CurrentTexts() {
   // The dialog shows the name as given and reads the pattern from it: one
   // pattern in it, or the user reads it twice.
   t.settingsFilter = QCoreApplication::translate("velmora::Window", "Settings files (*.ini)");
+  t.minimise = SystemMenuResource().children.at(0).text;
+  t.aboutItem = LoadStringResource(kStringAboutItem);
+  t.aboutVersion = CAboutDlg().versionLine();
   return t;
 }
 
@@ -151,6 +155,9 @@ const MainTexts kChinese = {
     QStringLiteral("[↓]不可录制"),
     QStringLiteral("用法：velmora [选项]"),
     QStringLiteral("All Files(*.ini)"),
+    QStringLiteral("最小化(&N)"),
+    QStringLiteral("&About Velmora..."),
+    QStringLiteral("Velmora Version 1.0 (" VELMORA_VERSION ")"),
 };
 
 const MainTexts kEnglish = {
@@ -168,6 +175,9 @@ const MainTexts kEnglish = {
     QStringLiteral("[↓]Not recordable"),
     QStringLiteral("Usage: velmora [OPTION]"),
     QStringLiteral("Settings files (*.ini)"),
+    QStringLiteral("Mi&nimise"),
+    QStringLiteral("&About Velmora..."),
+    QStringLiteral("Velmora Version 1.0 (" VELMORA_VERSION ")"),
 };
 
 void ExpectTexts(const MainTexts& actual, const MainTexts& expected, const std::string& where) {
@@ -184,6 +194,9 @@ void ExpectTexts(const MainTexts& actual, const MainTexts& expected, const std::
   EXPECT_EQ(actual.unrecordable, expected.unrecordable) << where;
   EXPECT_EQ(actual.helpFirstLine, expected.helpFirstLine) << where;
   EXPECT_EQ(actual.settingsFilter, expected.settingsFilter) << where;
+  EXPECT_EQ(actual.minimise, expected.minimise) << where;
+  EXPECT_EQ(actual.aboutItem, expected.aboutItem) << where;
+  EXPECT_EQ(actual.aboutVersion, expected.aboutVersion) << where;
 }
 
 TEST(MainTexts, EnglishUnderACLocaleTheChineseOfOldUnderAChineseOneAndTheOverrideWins) {
@@ -209,7 +222,8 @@ TEST(MainTexts, TheEnglishOnesHoldNoChinese) {
   const MainTexts t = CurrentTexts();
   for (const QString& text :
        {t.caption, t.insertMouse, NoAccessMessage(), t.running, t.prompt, t.showWindow, t.quit, t.fileMissing,
-        t.overflow, t.unrecordable, QString::fromStdString(HelpText())})
+        t.overflow, t.unrecordable, QString::fromStdString(HelpText()), t.minimise,
+        SystemMenuResource().children.at(1).text})
     EXPECT_FALSE(HasChinese(text)) << text.toStdString();
   // Every item of the event list's menu too.
   const MenuItemResource events = LoadMenuResource(kMenuEventList);

@@ -4,18 +4,23 @@
 // page's controls, the close sequence's order and the mouse's removal.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/about_dlg.h"
 #include "app/app_context.h"
+#include "app/menu_resources.h"
 #include "app/velmora_dlg.h"
 #include "config/ini_file.h"
 #include "sim/simulated_mouse.h"
@@ -447,6 +452,92 @@ TEST_F(WindowTest, ThePagesPaintTheirMarkersAndAFunctionFieldOpensItsMenu) {
   const skin::CMenuDlg* menu = window->mainPage().menus().menu();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->target() - skin::kFirstFunctionField + 1, 3);
+}
+
+// The frameless window's system menu: Alt+Space and a right click where a
+// press would move the window open it; a right click on a button or on a
+// control of the advanced page does not.
+TEST_F(WindowTest, TheSystemMenuOpensOnAltSpaceAndOnARightClickOnTheDragAreaOnly) {
+  Run();
+  QMenu* menu = window->systemMenu();
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::pair<QString, int>> items;
+  for (const QAction* action : menu->actions())
+    items.emplace_back(action->text(), action->isSeparator() ? 0 : action->data().toInt());
+  EXPECT_EQ(items, (std::vector<std::pair<QString, int>>{{QStringLiteral("最小化(&N)"), 0xF020},
+                                                         {QStringLiteral("关闭(&C)"), 0xF060},
+                                                         {QString(), 0},
+                                                         {QStringLiteral("&About Velmora..."), 16}}));
+
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_Space, Qt::AltModifier);
+  EXPECT_TRUE(menu->isVisible());
+  // At the window's corner, as far as the menu's placement inside the
+  // screen lets it.
+  EXPECT_LE((menu->pos() - window->mapToGlobal(QPoint(0, 0))).manhattanLength(), 8);
+  menu->close();
+
+  const auto rightClick = [&](QPoint at) {
+    Send(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    Send(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    const bool opened = menu->isVisible();
+    menu->close();
+    return opened;
+  };
+  const QPoint background(2, window->height() - 2);
+  ASSERT_TRUE(context->pointer.currentPage.load() == skin::kPageMain);
+  EXPECT_TRUE(rightClick(background));
+  EXPECT_FALSE(rightClick(Centre(Main(18))));  // a function field
+  EXPECT_FALSE(rightClick(Centre(Main(3))));   // apply
+  EXPECT_EQ(window->mainPage().menus().menu(), nullptr);
+
+  Click(Main(10));
+  ASSERT_EQ(context->pointer.currentPage.load(), skin::kPageAdvanced);
+  ASSERT_NE(window->macroListBox(), nullptr);
+  EXPECT_FALSE(rightClick(window->macroListBox()->geometry().center()));
+  EXPECT_TRUE(rightClick(background));
+  EXPECT_EQ(finished->count(), 0);
+}
+
+TEST_F(WindowTest, AboutShowsTheVersionAndOkClosesIt) {
+  Run();
+  QString caption, version, second;
+  QTimer::singleShot(0, [&] {
+    auto* about = dynamic_cast<CAboutDlg*>(QApplication::activeModalWidget());
+    if (about == nullptr) {
+      ADD_FAILURE() << "no About box";
+      if (QWidget* other = QApplication::activeModalWidget()) other->close();
+      return;
+    }
+    caption = about->windowTitle();
+    version = about->versionLine();
+    second = about->secondLine();
+    about->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  window->systemMenu()->actions().at(3)->trigger();  // "&About Velmora..."
+  EXPECT_EQ(caption, QStringLiteral("About Velmora"));
+  EXPECT_EQ(version, QStringLiteral("Velmora Version 1.0 (" VELMORA_VERSION ")"));
+  EXPECT_EQ(second, QStringLiteral("ZarvokRT-537游戏鼠标驱动"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(finished->count(), 0);
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(WindowTest, TheSystemMenusMinimiseMinimisesAndItsCloseRunsTheCloseSequence) {
+  Run();
+  window->systemMenu()->actions().at(0)->trigger();
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_EQ(finished->count(), 0);
+  window->showNormal();
+
+  input->Clear();
+  window->systemMenu()->actions().at(1)->trigger();
+  EXPECT_EQ(finished->count(), 1);
+  EXPECT_EQ(input->events(), AltReleases(6));
+  EXPECT_TRUE(mouse->state().closed);
+  EXPECT_EQ(pointer->current.load(), 10);
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>velmora::About</name>
+    <message>
+        <source>About Velmora</source>
+        <translation>About Velmora</translation>
+    </message>
+    <message>
+        <source>Velmora Version 1.0</source>
+        <translation>Velmora Version 1.0</translation>
+    </message>
+</context>
+<context>
     <name>velmora::CommandLine</name>
     <message>
         <source>load slot N (1 to 5) and apply it to the mouse</source>
@@ -226,6 +237,18 @@ then start Velmora again.</source>
     <message>
         <source>Quit</source>
         <translation>退出驱动</translation>
+    </message>
+    <message>
+        <source>Mi&amp;nimise</source>
+        <translation>最小化(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>关闭(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;About Velmora...</source>
+        <translation>&amp;About Velmora...</translation>
     </message>
 </context>
 <context>
