@@ -71,6 +71,13 @@ void WindowMacroControls::Destroy() {
   delete eventList_;
 }
 
+void WindowMacroControls::UpdateAll() const {
+  for (QWidget* control : {static_cast<QWidget*>(repeatCount_), static_cast<QWidget*>(macroName_),
+                           static_cast<QWidget*>(macroList_), static_cast<QWidget*>(eventList_)}) {
+    if (control) control->update();
+  }
+}
+
 std::string WindowMacroControls::NameText() const {
   const QLineEdit* box = macroName_;
   return box ? box->text().toStdString() : std::string();

@@ -41,6 +41,8 @@ class WindowMacroControls : public MacroEditorControls {
   // them; Destroy deletes them.
   void Create(const skin::SkinLayout& layout);
   void Destroy();
+  // Asks for a paint of each control, whole, with the window's next paint.
+  void UpdateAll() const;
 
   QLineEdit* repeatCountEdit() const { return repeatCount_; }
   QLineEdit* macroNameEdit() const { return macroName_; }

@@ -620,6 +620,10 @@ void CVelmoraDlg::EnsureLedPreview() {
 
 void CVelmoraDlg::CreateAdvancedControls() {
   advancedPage_.CreateControls();
+  // The new controls are painted whole in the page's first paint: left to
+  // the paint their showing queues, their frames kept the page left behind
+  // for a frame.
+  advancedPage_.controls().UpdateAll();
 }
 
 void CVelmoraDlg::DestroyAdvancedControls() {

@@ -199,7 +199,8 @@ void PointerController::SwitchPage(int target) {
   if (target == kPageAdvanced) {
     actions_.InvalidateRepaintRegion();
     actions_.CreateAdvancedControls();
-    actions_.UpdateNow();
+    // Filled before the page is painted: a paint between the two showed
+    // empty lists and the counters of the previous visit for one frame.
     actions_.FillMacroList();
     actions_.UpdateNow();
     return;

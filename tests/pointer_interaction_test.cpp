@@ -335,9 +335,9 @@ TEST_F(PointerTest, PageSwitchesDoTheirEntryAndExitWork) {
   EXPECT_EQ(actions.Actions(), (Calls{"ledPreview", "blinker"}));  // no controls to destroy
 }
 
-TEST_F(PointerTest, EnteringTheAdvancedPagePaintsAroundTheControls) {
+TEST_F(PointerTest, EnteringTheAdvancedPagePaintsOnceWithTheControlsFilled) {
   controller.SwitchPage(kPageAdvanced);
-  EXPECT_EQ(actions.calls, (Calls{"invalidateRegion", "createControls", "update", "fillList", "update"}));
+  EXPECT_EQ(actions.calls, (Calls{"invalidateRegion", "createControls", "fillList", "update"}));
 }
 
 TEST_F(PointerTest, APressOnTheMainPageClosesAnOpenFunctionMenuFirst) {

@@ -540,5 +540,72 @@ TEST_F(WindowTest, TheSystemMenusMinimiseMinimisesAndItsCloseRunsTheCloseSequenc
   EXPECT_FALSE(window->isVisible());
 }
 
+// What the screen held when the window was asked for each frame of a paint
+// burst: at each update request the screen still shows the frame before it.
+class FrameLog : public QObject {
+ public:
+  explicit FrameLog(QWidget& window) : window_(window) { window_.installEventFilter(this); }
+  ~FrameLog() override { window_.removeEventFilter(this); }
+  std::vector<QImage> frames;
+
+  QImage Screen() const {
+    return window_.screen()->grabWindow(window_.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) frames.push_back(Screen());
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+// Each frame shown while a tab's press switches the page is the new page as
+// it settles: no pixel of the page left (around the lists) and no empty list
+// or stale counter.
+TEST_F(WindowTest, APageSwitchShowsTheWholeNewPageInItsFirstFrame) {
+  Make();
+  window->SetBlinkPeriod(std::chrono::milliseconds(20));
+  ASSERT_TRUE(window->Start());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  // The driver runs: no blinking prompt changes the main page meanwhile.
+  context->flags.driverRunning.store(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->statusBlinking(); }, 5000));
+  // (The color page's light preview changes by itself: it is left out.)
+  for (const auto& [tab, page] :
+       {std::pair{skin::kTabAdvanced, skin::kPageAdvanced}, std::pair{skin::kTabMain, skin::kPageMain},
+        std::pair{skin::kTabAdvanced, skin::kPageAdvanced}}) {
+    MoveTo(Centre(Main(tab)));
+    QApplication::processEvents();
+    std::vector<QImage> frames;
+    QImage settled;
+    {
+      FrameLog log(*window);
+      Press(Centre(Main(tab)));
+      ASSERT_EQ(context->pointer.currentPage.load(), page);
+      QTest::qWait(100);
+      settled = log.Screen();
+      // Each request's screen is the frame before it: the first shows the
+      // page left, the others each frame of the new page.
+      ASSERT_FALSE(log.frames.empty());
+      frames.assign(log.frames.begin() + 1, log.frames.end());
+      frames.push_back(settled);
+    }
+    Release(Centre(Main(tab)));
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      ASSERT_EQ(frames[i].size(), settled.size());
+      int differing = 0;
+      for (int y = 0; y < settled.height(); ++y) {
+        for (int x = 0; x < settled.width(); ++x) differing += frames[i].pixel(x, y) != settled.pixel(x, y);
+      }
+
+      EXPECT_EQ(differing, 0) << "page " << page << ", frame " << i << " of " << frames.size();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora
