@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "skin/dpi_controls.h"
 #include "skin/page_painter.h"
@@ -58,6 +59,17 @@ QImage BackBuffer(const SkinLayout& layout, std::string_view normal, std::string
   return buffer;
 }
 
+// Whether p lies in the triangle a, b, c, its edges included.
+bool InTriangle(QPoint p, QPoint a, QPoint b, QPoint c) {
+  const auto side = [p](QPoint u, QPoint v) {
+    return int64_t{v.x() - u.x()} * (p.y() - u.y()) - int64_t{v.y() - u.y()} * (p.x() - u.x());
+  };
+  const int64_t ab = side(a, b), bc = side(b, c), ca = side(c, a);
+  const bool anyNegative = ab < 0 || bc < 0 || ca < 0;
+  const bool anyPositive = ab > 0 || bc > 0 || ca > 0;
+  return !(anyNegative && anyPositive);
+}
+
 bool ClosesMenu(const QKeyEvent* event) {
   return event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
@@ -76,6 +88,9 @@ CMenuDlg::CMenuDlg(const SkinLayout& layout, int target, FunctionMenuHooks hooks
   height_ = kMenuRows * rowHeight_ + 1;
   resize(kWindowSize, kWindowSize);
   setMask(QRegion(0, 0, width_, height_));
+  switchDelay_.setSingleShot(true);
+  switchDelay_.setInterval(kSubMenuSwitchDelay);
+  connect(&switchDelay_, &QTimer::timeout, this, [this] { SetHotRow(restingRow_); });
 }
 
 CMenuDlg::~CMenuDlg() {
@@ -84,14 +99,52 @@ CMenuDlg::~CMenuDlg() {
 
 void CMenuDlg::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  hotRow_ = RowAt(p.x(), p.y(), width_, rowHeight_, kMenuHitRows);
+  // A move to where the pointer already was (some servers repeat one) says
+  // nothing new, and must not cut a delay short.
+  if (lastPointer_ == p) return;
+  const int row = RowAt(p.x(), p.y(), width_, rowHeight_, kMenuHitRows);
+  const std::optional<QPoint> from = std::exchange(lastPointer_, p);
+  // On its way to the open sub-menu the pointer crosses other rows; each
+  // would replace the sub-menu before the pointer gets there. It stays while
+  // the pointer heads for it, and the row under the pointer takes over once
+  // the pointer rests there.
+  if (row != hotRow_ && from && HeadsForSubMenu(*from, p)) {
+    restingRow_ = row;
+    switchDelay_.start();
+    return;
+  }
+  switchDelay_.stop();
+  SetHotRow(row);
+}
+
+void CMenuDlg::SetHotRow(int row) {
+  hotRow_ = row;
   if (hotRow_ != lastHotRow_) {
     lastHotRow_ = hotRow_;
     update();
   }
 }
 
+bool CMenuDlg::HeadsForSubMenu(QPoint from, QPoint to) const {
+  if (!subMenu_ || !subMenu_->isVisible() || subMenu_->menuHeight() <= 0) return false;
+  const QPoint top = mapFromGlobal(subMenu_->mapToGlobal(QPoint(0, 0)));
+  const QPoint bottom(top.x(), top.y() + subMenu_->menuHeight());
+  return InTriangle(to, from, top, bottom);
+}
+
+void CMenuDlg::leaveEvent(QEvent* event) {
+  // Gone into the sub-menu, or elsewhere: the hot row stays as it is.
+  switchDelay_.stop();
+  lastPointer_.reset();
+  QDialog::leaveEvent(event);
+}
+
 void CMenuDlg::mousePressEvent(QMouseEvent* event) {
+  // A press says the pointer has arrived on the row it is on.
+  if (switchDelay_.isActive()) {
+    switchDelay_.stop();
+    SetHotRow(restingRow_);
+  }
   pressed_ = true;
   update();
   QDialog::mousePressEvent(event);

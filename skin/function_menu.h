@@ -10,8 +10,11 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "skin/dpi_controls.h"
@@ -42,6 +45,9 @@ class CMenuDlg : public QDialog {
  public:
   static constexpr int kWindowSize = 300;
   static constexpr char kCaption[] = "MainMenuDlg";
+  // How long the pointer rests on another row, after heading for the open
+  // sub-menu across it, before that row's turn comes.
+  static constexpr std::chrono::milliseconds kSubMenuSwitchDelay{300};
 
   // The menu of function field target (17..22; mouse button target - 16).
   CMenuDlg(const SkinLayout& layout, int target, FunctionMenuHooks hooks, QWidget* owner);
@@ -66,6 +72,7 @@ class CMenuDlg : public QDialog {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -74,6 +81,12 @@ class CMenuDlg : public QDialog {
   // paints.
   void ReplaceSubMenu();
   void CloseSubMenu();
+  // Makes row hot, with a repaint when it changes.
+  void SetHotRow(int row);
+  // Whether a move from one point to the next (menu pixels) heads for the
+  // open sub-menu: the second lies in the triangle of the first and the
+  // sub-menu's near edge.
+  bool HeadsForSubMenu(QPoint from, QPoint to) const;
 
   const SkinLayout& layout_;
   int target_;
@@ -85,6 +98,12 @@ class CMenuDlg : public QDialog {
   int lastHotRow_ = kNoRow;
   bool pressed_ = false;
   QPointer<CSubMenuDlg> subMenu_;
+  // The pointer's last place in the menu (none once it has left), and the
+  // row it is on while the open sub-menu is kept for it; that row becomes
+  // hot when switchDelay_ ends.
+  std::optional<QPoint> lastPointer_;
+  int restingRow_ = kNoRow;
+  QTimer switchDelay_;
 };
 
 class CSubMenuDlg : public QDialog {
@@ -99,6 +118,7 @@ class CSubMenuDlg : public QDialog {
   int itemCount() const { return itemCount_; }
   int hotItem() const { return hotItem_; }
   int rowHeight() const { return rowHeight_; }
+  int menuWidth() const { return width_; }
   int menuHeight() const { return height_; }
   QString ItemText(int item) const;
   bool ItemAvailable(int item) const;

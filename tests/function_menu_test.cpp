@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <algorithm>
 
 #include "config/mouse_config.h"
@@ -245,6 +246,76 @@ TEST_F(MenuTest, PressOnRowEightChoosesNothingAndKeepsItsSubMenu) {
   Mouse(*menu, QEvent::MouseMove, Row(*menu, 2));
   Settle(menu);
   EXPECT_EQ(menu->subMenu(), nullptr);
+}
+
+// On its way to a sub-menu the pointer crosses other rows: the sub-menu
+// stays while the pointer heads for it, the row under the pointer takes over
+// once the pointer rests there, and at once when the pointer moves away.
+TEST_F(MenuTest, TheOpenSubMenuStaysWhileThePointerHeadsForIt) {
+  auto menus = Menus();
+  const auto subRow = [&] {
+    const CSubMenuDlg* sub = menus->menu()->subMenu();
+    return sub ? sub->menuRow() : 0;
+  };
+  const auto openOnRowSeven = [&](QPoint at) {
+    menus->Close();
+    Settle(nullptr);
+    ASSERT_TRUE(menus->Open(2));
+    Mouse(*menus->menu(), QEvent::MouseMove, at);
+    Settle(menus->menu());
+    ASSERT_EQ(subRow(), 7);
+  };
+  const auto moveTo = [&](QPoint at) {
+    Mouse(*menus->menu(), QEvent::MouseMove, at);
+    Settle(menus->menu());
+  };
+  ASSERT_TRUE(menus->Open(2));
+  const int width = menus->menu()->menuWidth();
+  const int rowHeight = menus->menu()->rowHeight();
+  const QPoint onSeven(width / 4, 6 * rowHeight + rowHeight / 2);
+  // Row 8's middle, near the menu's right edge: the sub-menu of row 7 (rows
+  // 0 to 8) lies beyond it.
+  const QPoint onEightNearTheSubMenu(width - 2, 7 * rowHeight + rowHeight / 2);
+
+  // A diagonal path from row 7 to its sub-menu, across row 8.
+  openOnRowSeven(onSeven);
+  constexpr int kSteps = 6;
+  for (int step = 1; step <= kSteps; ++step) {
+    moveTo(onSeven + (onEightNearTheSubMenu - onSeven) * step / kSteps);
+    EXPECT_EQ(menus->menu()->hotRow(), 7) << "step " << step;
+    EXPECT_EQ(subRow(), 7) << "step " << step;
+  }
+  // It arrives in the sub-menu: row 7's stays, well past the delay.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(menus->menu(), &leave);
+  QTest::qWait(3 * static_cast<int>(CMenuDlg::kSubMenuSwitchDelay.count()));
+  Settle(nullptr);
+  EXPECT_EQ(menus->menu()->hotRow(), 7);
+  EXPECT_EQ(subRow(), 7);
+
+  // The same path, but the pointer rests on row 8: row 8 takes over after
+  // the delay, with its own sub-menu.
+  openOnRowSeven(onSeven);
+  moveTo(onEightNearTheSubMenu);
+  EXPECT_EQ(subRow(), 7);
+  QTRY_COMPARE(menus->menu()->hotRow(), 8);
+  Settle(menus->menu());
+  EXPECT_EQ(subRow(), 8);
+
+  // Away from the sub-menu (down and to the left): row 8 at once.
+  openOnRowSeven(QPoint(width - 4, 6 * rowHeight + rowHeight / 2));
+  moveTo({width / 4, 7 * rowHeight + rowHeight / 2});
+  EXPECT_EQ(menus->menu()->hotRow(), 8);
+  EXPECT_EQ(subRow(), 8);
+
+  // A press before the delay ends is on the row under the pointer, which
+  // takes over at once.
+  openOnRowSeven(onSeven);
+  const QPoint onEight = onSeven + (onEightNearTheSubMenu - onSeven) * 4 / kSteps;
+  moveTo(onEight);
+  ASSERT_EQ(menus->menu()->hotRow(), 7);
+  Mouse(*menus->menu(), QEvent::MouseButtonPress, onEight);
+  EXPECT_EQ(menus->menu()->hotRow(), 8);
 }
 
 TEST_F(MenuTest, WarningExactlyWhenTheOtherFiveLackTheLeftClick) {

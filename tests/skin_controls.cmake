@@ -12,6 +12,7 @@ if(NOT VELMORA_CORE_ONLY)
 endif()
 
 if(NOT VELMORA_CORE_ONLY)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
   velmora_add_test(function_menu_test LABEL gui SOURCES function_menu_test.cpp qt_test_main.cpp
-    LIBS velmora_skin_menus velmora_test_support)
+    LIBS velmora_skin_menus velmora_test_support Qt6::Test)
 endif()
