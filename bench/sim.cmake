@@ -4,5 +4,6 @@ if(NOT VELMORA_CORE_ONLY)
   velmora_add_bench(velmora_sim_bench SOURCES sim_bench.cpp LIBS Qt6::Core)
   target_compile_definitions(velmora_sim_bench PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}"
     VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  velmora_headers(velmora_sim_bench PRIVATE tests)
   add_dependencies(velmora_sim_bench velmora-sim)
 endif()

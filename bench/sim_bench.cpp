@@ -1,7 +1,10 @@
 // velmora-sim as a user starts it: the time from the process's start to its
 // first report line and to the first paint of the driver's window, and the
 // resident memory of the running program; and the processor time the program
-// takes over 30 idle seconds while the status prompt blinks. Run it under a display
+// takes over 30 idle seconds while the status prompt blinks. The program runs
+// as in a desktop session: a session bus of its own (the tray asks it for a
+// StatusNotifier host) and a runtime folder on tmpfs, as XDG_RUNTIME_DIR is;
+// the application folder, where the start-up save goes, is on the disk. Run it under a display
 // (tools/with-xvfb build/bench/velmora_sim_bench) to time the X11 window; with
 // no DISPLAY the program paints on Qt's offscreen platform.
 #include <benchmark/benchmark.h>
@@ -15,6 +18,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/private_bus.h"
 
 namespace {
 
@@ -30,11 +35,14 @@ constexpr char kBlinkingSlotConfig[] = "[Init]\r\nCurConfig=3\r\n";
 class SimFolders {
  public:
   SimFolders() {
-    root_ = fs::temp_directory_path() /
-            ("velmora-sim-bench-" + std::to_string(QCoreApplication::applicationPid()));
+    const std::string name = "velmora-sim-bench-" + std::to_string(QCoreApplication::applicationPid());
+    root_ = fs::temp_directory_path() / name;
+    runtime_ = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : root_) / (name + "-runtime");
     fs::remove_all(root_);
-    fs::create_directories(root_ / "runtime");
-    fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    fs::remove_all(runtime_);
+    fs::create_directories(root_);
+    fs::create_directories(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
     fs::copy(VELMORA_APP_DIR, root_ / "velmora", fs::copy_options::recursive);
     // The files as installed, whatever earlier runs of the build's program
     // left in its folder.
@@ -46,6 +54,7 @@ class SimFolders {
   ~SimFolders() {
     std::error_code ec;
     fs::remove_all(root_, ec);
+    fs::remove_all(runtime_, ec);
   }
   // Makes the run start on the slot that waits for a click (the prompt blinks).
   void StartOnBlinkingSlot() const {
@@ -59,10 +68,13 @@ class SimFolders {
     std::ofstream(root_ / "velmora" / "config.ini", std::ios::binary | std::ios::trunc) << ini;
   }
   QString program() const { return QString::fromStdString((root_ / "velmora" / "velmora-sim").string()); }
-  QString runtime() const { return QString::fromStdString((root_ / "runtime").string()); }
+  QString runtime() const { return QString::fromStdString(runtime_.string()); }
+  QString bus() const { return bus_.address(); }
 
  private:
   fs::path root_;
+  fs::path runtime_;
+  velmora::testing::PrivateBus bus_;
 };
 
 // VmRSS of a process in kB, from /proc; 0 when it cannot be read.
@@ -124,6 +136,7 @@ RunTimes RunOnce(const SimFolders& folders, int idleSeconds = 0) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders.runtime());
+  if (!folders.bus().isEmpty()) env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), folders.bus());
   if (!env.contains(QStringLiteral("DISPLAY"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), "offscreen");
   // The window says at debug level when it first paints.
   env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.ui.debug=true"));
