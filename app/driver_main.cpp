@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
+#include <utility>
 
 #include "app/app_context.h"
 #include "app/driver_bus_service.h"
@@ -13,6 +16,11 @@
 #include "platform/termination_signals.h"
 
 namespace velmora {
+namespace {
+
+constexpr std::chrono::milliseconds kLatestBusRegistration{1000};
+
+}  // namespace
 
 int RunDriver(const DriverOptions& options) {
   LogInfo(LogCategory::Ui,
@@ -61,16 +69,25 @@ int RunDriver(const DriverOptions& options) {
 
     if (window.Start(options.hidden ? CVelmoraDlg::StartMode::kHidden : CVelmoraDlg::StartMode::kShown)) {
       // Once the configuration is applied: a script that finds the driver on
-      // the bus finds it ready.
+      // the bus finds it ready. A shown window is painted first: the bus
+      // connection need not hold up the first frame.
       DriverBusService service(*context, window);
-      service.Register(QDBusConnection::sessionBus());
+      bool registered = false;
+      const auto registerOnBus = [&service, &registered] {
+        if (!std::exchange(registered, true)) service.Register(QDBusConnection::sessionBus());
+      };
       if (options.hidden) {
+        registerOnBus();
         window.StartInTray();
         // No window to stand beside: the tray says it, once (and the log).
         const QString problem = InputProblemText(context->platform.input->reach());
         if (!problem.isEmpty() && window.trayIcon())
           window.trayIcon()->showMessage(InputProblemTitle(), problem, QSystemTrayIcon::Warning);
       } else {
+        QObject::connect(&window, &CVelmoraDlg::firstPainted, &service, registerOnBus,
+                         Qt::SingleShotConnection);
+        // A window the display never exposes is on the bus all the same.
+        QTimer::singleShot(kLatestBusRegistration, &service, registerOnBus);
         window.show();
         NotifyInputProblem(window, context->platform.input->reach());
       }

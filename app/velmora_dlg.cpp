@@ -164,7 +164,9 @@ bool CVelmoraDlg::Start(StartMode mode) {
 
   trayMenu_.Attach(LoadMenuResource(kMenuTray));
   trayMenu_.MakeOwnerDrawn();
-  CreateTray();
+  // The tray icon is made when first needed (a hidden start, a hide) or
+  // after the first paint: making it asks the session bus for a
+  // StatusNotifier host, which the first frame need not wait for.
 
   const FindMouseResult found = ctx_.FindMouse();
   if (found.status == MouseSearch::kNotFound && mode == StartMode::kHidden) {
@@ -183,6 +185,11 @@ bool CVelmoraDlg::Start(StartMode mode) {
   std::this_thread::sleep_for(kSearchToApplyPause);
   ctx_.applier.Apply();
   return true;
+}
+
+QSystemTrayIcon* CVelmoraDlg::trayIcon() {
+  if (!tray_) CreateTray();
+  return tray_;
 }
 
 void CVelmoraDlg::CreateTray() {
@@ -381,6 +388,14 @@ void CVelmoraDlg::paintEvent(QPaintEvent* event) {
     // The other pages' and the menus' images, decoded while nothing else
     // needs the processor.
     preloader_ = std::make_unique<skin::SkinImagePreloader>(skin::LaterImages(ctx_.layout));
+    // What start-up left until the window could be seen.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!ended_) trayIcon();
+        },
+        Qt::QueuedConnection);
+    emit firstPainted();
   }
   shown_ = view;
 }
@@ -540,9 +555,9 @@ void CVelmoraDlg::RevertToApplied() {
 }
 
 void CVelmoraDlg::HideToTray() {
-  if (tray_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
     positionBeforeTray_ = pos();
-    tray_->show();
+    trayIcon()->show();
     // Hidden without being minimised first: a window manager that takes the
     // iconify request after the unmap keeps the window iconic, and the
     // next restore would map it minimised with no tray icon left.
@@ -554,7 +569,7 @@ void CVelmoraDlg::HideToTray() {
 }
 
 void CVelmoraDlg::StartInTray() {
-  if (tray_) tray_->show();
+  trayIcon()->show();
 }
 
 void CVelmoraDlg::ShowFromTray(bool iconFirst) {

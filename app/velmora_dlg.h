@@ -129,7 +129,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void RequestClose() override;
 
   bool ended() const { return ended_; }
-  QSystemTrayIcon* trayIcon() const { return tray_; }
+  // Made on first use.
+  QSystemTrayIcon* trayIcon();
   COrvMenu& trayMenu() { return trayMenu_; }
   skin::PointerController& pointer() { return controller_; }
   // The click prompt's blinker runs.
@@ -159,6 +160,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // A repaint was asked for: what the window shows (slot, level, LED, the
   // whole configuration) may have changed, on this thread or on a worker's.
   void viewChanged();
+  // The window has painted for the first time: what can wait until the user
+  // sees the window is done from here.
+  void firstPainted();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

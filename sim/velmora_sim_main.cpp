@@ -23,6 +23,7 @@
 #include "app/control_options.h"
 #include "app/driver_main.h"
 #include "app/qt_log_sink.h"
+#include "app/velmora_dlg.h"
 #include "app/window_system.h"
 #include "config/mouse_config.h"
 #include "i18n/ui_language.h"
@@ -110,14 +111,23 @@ int main(int argc, char** argv) {
     options.powerBusAddress = address;
 
   options.started = [&](DriverControl& control) {
-    auto* driverWindow = dynamic_cast<QWidget*>(&control);
+    auto* driverWindow = dynamic_cast<CVelmoraDlg*>(&control);
 
-    companion = std::make_unique<SimCompanionWindow>(*mouse);
-    if (driverWindow != nullptr) companion->PlaceBeside(*driverWindow);
-    // A hidden start shows no window at all, the companion's neither.
-    if (!line.hidden) companion->show();
-    relay.SetWindow(companion.get());
-    relay.Refresh();
+    const auto showCompanion = [&, driverWindow] {
+      companion = std::make_unique<SimCompanionWindow>(*mouse);
+      if (driverWindow != nullptr) companion->PlaceBeside(*driverWindow);
+      // A hidden start shows no window at all, the companion's neither.
+      if (!line.hidden) companion->show();
+      relay.SetWindow(companion.get());
+      relay.Refresh();
+    };
+    // The companion comes after the driver's first frame, so that the
+    // simulator starts the driver's window as quickly as the product does.
+    if (driverWindow != nullptr && !line.hidden)
+      QObject::connect(driverWindow, &CVelmoraDlg::firstPainted, driverWindow, showCompanion,
+                       static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+      showCompanion();
 
     // The window goes away before the driver's run returns, while the
     // console may still read a "close"; the request is therefore made on the
