@@ -1,5 +1,7 @@
 #include "sim/sim_companion_window.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -154,12 +156,34 @@ void SimCompanionWindow::PlaceBeside(const QWidget& driver) {
   // A window never shown reports Qt's default 640x480, not the size it will
   // show at.
   const QSize size = isVisible() ? frameGeometry().size() : sizeHint();
-  QPoint topLeft(frame.right() + 1 + kWindowGap, frame.top());
   const QScreen* screen = driver.screen() ? driver.screen() : QGuiApplication::primaryScreen();
-  if (screen && topLeft.x() + size.width() > screen->availableGeometry().right()) {
-    topLeft.setX(std::max(screen->availableGeometry().left(), frame.left() - kWindowGap - size.width()));
+  const QRect room = screen ? screen->availableGeometry() : QRect(frame.topLeft(), size);
+  // Right of the driver's window, else left, below, above: the first that
+  // lies wholly on the screen. With no such place, the right one is pulled
+  // onto the screen (it may then cover part of the driver's window).
+  const QPoint candidates[] = {
+      {frame.right() + 1 + kWindowGap, frame.top()},
+      {frame.left() - kWindowGap - size.width(), frame.top()},
+      {frame.left(), frame.bottom() + 1 + kWindowGap},
+      {frame.left(), frame.top() - kWindowGap - size.height()},
+  };
+  const auto inside = [&](QPoint topLeft) {
+    // Pulled along the edge it stands on: beside a window near the screen's
+    // bottom the companion may move up, never onto the driver's window.
+    topLeft.setY(
+        std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    topLeft.setX(
+        std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    return topLeft;
+  };
+  for (const QPoint& candidate : candidates) {
+    const QPoint placed = inside(candidate);
+    if (!QRect(placed, size).intersects(frame) && room.contains(QRect(placed, size))) {
+      move(placed);
+      return;
+    }
   }
-  move(topLeft);
+  move(inside(candidates[0]));
 }
 
 }  // namespace velmora

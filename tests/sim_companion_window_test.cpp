@@ -103,25 +103,48 @@ TEST(SimCompanionWindow, ButtonPressesAndReleasesTheMouseButton) {
   QTest::mouseRelease(&window.pressButton(4), Qt::LeftButton);
 }
 
-TEST(SimCompanionWindow, StandsBesideTheDriverWindow) {
+TEST(SimCompanionWindow, StandsBesideTheDriverWindowInsideTheScreen) {
   SimulatedMouse mouse;
   // Placed before it is first shown, as the program does.
   SimCompanionWindow companion(mouse);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  QWidget driver;
-  driver.resize(200, 150);
+  const QSize size = companion.sizeHint();
+  ASSERT_LT(size.width() * 2, screen.width()) << "the screen leaves no room to test with";
 
-  // Room on the right: to the right, tops aligned.
-  driver.move(screen.left() + 10, screen.top() + 20);
-  companion.PlaceBeside(driver);
-  EXPECT_GT(companion.x(), driver.frameGeometry().right());
-  EXPECT_EQ(companion.y(), driver.frameGeometry().top());
-
-  // None on the right: to the left.
-  driver.move(screen.right() - driver.frameGeometry().width(), screen.top() + 20);
-  companion.PlaceBeside(driver);
-  EXPECT_LT(companion.x() + companion.sizeHint().width(), driver.frameGeometry().left() + 1);
-  EXPECT_GE(companion.x(), screen.left());
+  enum class Side { kRight, kLeft, kBelow, kAbove, kAnywhere };
+  struct Case {
+    const char* name;
+    QRect driver;
+    Side side;
+  };
+  const Case cases[] = {
+      {"room on the right", QRect(screen.left() + 10, screen.top() + 20, 200, 150), Side::kRight},
+      {"at the right edge", QRect(screen.right() - 200, screen.top() + 20, 200, 150), Side::kLeft},
+      {"near the bottom", QRect(screen.left() + 10, screen.bottom() - 40, 200, 30), Side::kRight},
+      {"screen-wide at the top", QRect(screen.left(), screen.top(), screen.width(), 60), Side::kBelow},
+      {"screen-wide at the bottom", QRect(screen.left(), screen.bottom() - 59, screen.width(), 60),
+       Side::kAbove},
+      {"covering the screen", screen, Side::kAnywhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget driver;
+    driver.setGeometry(c.driver);
+    companion.PlaceBeside(driver);
+    const QRect placed(companion.pos(), size);
+    const QRect frame = driver.frameGeometry();
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+    if (c.side != Side::kAnywhere) {
+      EXPECT_FALSE(placed.intersects(frame));
+    }
+    switch (c.side) {
+      case Side::kRight: EXPECT_GT(placed.left(), frame.right()); break;
+      case Side::kLeft: EXPECT_LT(placed.right(), frame.left()); break;
+      case Side::kBelow: EXPECT_GT(placed.top(), frame.bottom()); break;
+      case Side::kAbove: EXPECT_LT(placed.bottom(), frame.top()); break;
+      case Side::kAnywhere: break;
+    }
+  }
 }
 
 }  // namespace
