@@ -1,16 +1,30 @@
 #include "app/main_page.h"
 
+#include <QCoreApplication>
 #include <algorithm>
+#include <string>
 
 #include "config/mouse_config.h"
+#include "platform/log.h"
 #include "skin/dpi_controls.h"
 
 namespace velmora {
 
-MainPage::MainPage(AppContext& context, QWidget& window) : ctx_(context) {
+MainPage::MainPage(AppContext& context, QWidget& window) : ctx_(context), window_(window) {
+  noticeTimer_.setSingleShot(true);
+  noticeTimer_.setInterval(kNoticeTime);
+  noticeTimer_.callOnTimeout([this] {
+    notice_.clear();
+    window_.update();
+  });
   skin::FunctionMenus::Hooks hooks;
   hooks.menu.assign = [this](int button, int32_t code) {
-    ctx_.config.Update([&](ConfigState& state) { skin::AssignFunction(state.config, button, code); });
+    const int heir = ctx_.config.Update(
+        [&](ConfigState& state) { return skin::AssignFunction(state.config, button, code); });
+    // The chosen field, and the field the left click went to, show their
+    // new functions now, not at the next hover.
+    window_.update();
+    if (heir != 0) TellLeftClickMoved(button, heir);
   };
   hooks.menu.macroNames = [this] {
     const MacroTable table = ctx_.macros.Snapshot();
@@ -35,6 +49,18 @@ MainPage::MainPage(AppContext& context, QWidget& window) : ctx_(context) {
 }
 
 MainPage::~MainPage() = default;
+
+void MainPage::TellLeftClickMoved(int chosen, int heir) {
+  LogInfo(LogCategory::Ui, "the left click went to button " + std::to_string(heir) +
+                               " after a choice for button " + std::to_string(chosen) +
+                               ": the mouse keeps one");
+  notice_ =
+      heir == chosen
+          ? QCoreApplication::translate("velmora::MainPage", "Button %1 keeps the left click.").arg(heir)
+          : QCoreApplication::translate("velmora::MainPage", "Button %1 now has the left click.").arg(heir);
+  noticeTimer_.start();
+  window_.update();
+}
 
 void MainPage::OpenFunctionMenu(int mouseButton) {
   // The next press on the main page closes the menu before its own action.

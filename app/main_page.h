@@ -4,7 +4,10 @@
 // handling calls them; the window thread only.
 #pragma once
 
+#include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 #include "app/app_context.h"
@@ -35,9 +38,22 @@ class MainPage {
 
   skin::FunctionMenus& menus() { return *menus_; }
 
+  // How long the status line tells of a left click a choice moved.
+  static constexpr std::chrono::seconds kNoticeTime{6};
+  // That notice, shown in place of the status line's own text; empty when
+  // there is none.
+  const QString& notice() const { return notice_; }
+
  private:
+  // A choice for button chosen made the left-click guarantee give the left
+  // click to button heir (heir == chosen: the choice was replaced).
+  void TellLeftClickMoved(int chosen, int heir);
+
   AppContext& ctx_;
+  QWidget& window_;
   std::unique_ptr<skin::FunctionMenus> menus_;
+  QString notice_;
+  QTimer noticeTimer_;
 };
 
 }  // namespace velmora

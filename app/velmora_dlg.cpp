@@ -344,6 +344,7 @@ skin::PageView CVelmoraDlg::CurrentView() const {
     }
   });
   advancedPage_.AddLineCounters(view);
+  view.notice = mainPage_.notice();
   return view;
 }
 

@@ -61,18 +61,24 @@ bool NeedsLeftClickWarning(const MouseConfig& config, int button) {
   return true;
 }
 
-void ApplyLeftClickGuarantee(MouseConfig& config, int button) {
-  if (!IsButton(button)) return;
-  for (int b = 1; b <= kProgrammableButtons; ++b) {
-    if (config.buttonCodes[At(b - 1)] == kCodeLeftClick) return;
-  }
-  CodeOf(config, button == kProgrammableButtons ? button : button + 1) = kCodeLeftClick;
+int LeftClickHeir(int button) {
+  return button == kProgrammableButtons ? button : button + 1;
 }
 
-void AssignFunction(MouseConfig& config, int button, int32_t code) {
-  if (!IsButton(button)) return;
+int ApplyLeftClickGuarantee(MouseConfig& config, int button) {
+  if (!IsButton(button)) return 0;
+  for (int b = 1; b <= kProgrammableButtons; ++b) {
+    if (config.buttonCodes[At(b - 1)] == kCodeLeftClick) return 0;
+  }
+  const int heir = LeftClickHeir(button);
+  CodeOf(config, heir) = kCodeLeftClick;
+  return heir;
+}
+
+int AssignFunction(MouseConfig& config, int button, int32_t code) {
+  if (!IsButton(button)) return 0;
   CodeOf(config, button) = code;
-  ApplyLeftClickGuarantee(config, button);
+  return ApplyLeftClickGuarantee(config, button);
 }
 
 MainMarkers MainPageMarkers(const ConfigState& state) {

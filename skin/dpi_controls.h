@@ -42,13 +42,19 @@ void SetLevelStep(ConfigState& state, int level, int step);
 // warning: none of the other five buttons has the left click (code 1).
 bool NeedsLeftClickWarning(const MouseConfig& config, int button);
 
-// Run after button (1..6) got a new code: when no button 1..6 has the left
-// click any more, button + 1 gets it, or button 6 gets it back.
-void ApplyLeftClickGuarantee(MouseConfig& config, int button);
+// The button that takes the left click when button (1..6), holding the only
+// one, gets another function: the next one, or button 6 itself (its choice
+// is then replaced).
+int LeftClickHeir(int button);
 
-// Sets the code of button (1..6) and runs the guarantee. A button outside
-// 1..6 changes nothing.
-void AssignFunction(MouseConfig& config, int button, int32_t code);
+// Run after button (1..6) got a new code: when no button 1..6 has the left
+// click any more, LeftClickHeir(button) gets it. Returns the button that got
+// it, 0 when nothing changed.
+int ApplyLeftClickGuarantee(MouseConfig& config, int button);
+
+// Sets the code of button (1..6) and runs the guarantee; returns what the
+// guarantee returns. A button outside 1..6 changes nothing (0).
+int AssignFunction(MouseConfig& config, int button, int32_t code);
 
 // Markers of the main page as main button indexes, each inside the table or
 // absent, whatever an edited configuration file held.

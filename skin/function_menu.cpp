@@ -293,7 +293,9 @@ void CSubMenuDlg::paintEvent(QPaintEvent*) {
 FunctionMenus::FunctionMenus(const SkinLayout& layout, QWidget& mainWindow, Hooks hooks)
     : layout_(layout), mainWindow_(mainWindow), hooks_(std::move(hooks)) {
   if (!hooks_.askWarning)
-    hooks_.askWarning = [this](QPoint at) { return AskLeftClickWarning(layout_, at, &mainWindow_); };
+    hooks_.askWarning = [this](int button, QPoint at) {
+      return AskLeftClickWarning(layout_, at, button, &mainWindow_);
+    };
   auto chosen = std::move(hooks_.menu.subMenuChosen);
   hooks_.menu.subMenuChosen = [this, chosen] {
     RequestClose();
@@ -314,7 +316,8 @@ QPoint FunctionMenus::MenuPosition(int button) const {
 bool FunctionMenus::Open(int button) {
   if (button < 1 || button > kProgrammableButtons) return false;
   const QPoint at = MenuPosition(button);
-  if (hooks_.needsWarning && hooks_.needsWarning(button) && hooks_.askWarning(at) == WarningDlg::kCancel)
+  if (hooks_.needsWarning && hooks_.needsWarning(button) &&
+      hooks_.askWarning(button, at) == WarningDlg::kCancel)
     return false;
   Close();
   closePending_ = false;

@@ -152,9 +152,9 @@ class FunctionMenus {
     // Whether the function menu of mouse button (1..6) needs the warning
     // (NeedsLeftClickWarning over the current configuration).
     std::function<bool(int button)> needsWarning;
-    // Asks the warning modally at a screen position; AskLeftClickWarning
-    // unless a test passes its own.
-    std::function<int(QPoint position)> askWarning;
+    // Asks the warning for mouse button (1..6) modally at a screen position;
+    // AskLeftClickWarning unless a test passes its own.
+    std::function<int(int button, QPoint position)> askWarning;
   };
 
   FunctionMenus(const SkinLayout& layout, QWidget& mainWindow, Hooks hooks);

@@ -213,6 +213,7 @@ PageImages LoadPageImages(const SkinLayout& layout, int page) {
 }
 
 QString StatusText(const PageView& view) {
+  if (!view.notice.isEmpty()) return view.notice;
   if (view.driverRunning) return QCoreApplication::translate("velmora::Pages", "Driver running");
   const QString number = view.promptVisible ? QString::number(view.buttonToClick) : QStringLiteral(" ");
   return QCoreApplication::translate("velmora::Pages",

@@ -84,13 +84,17 @@ struct PageView {
   bool recording = false;
   int pressLines = 0;
   int releaseLines = 0;
+  // A short notice shown in the status line in place of its own text;
+  // empty when there is none.
+  QString notice;
 
   bool operator==(const PageView&) const = default;
 };
 
-// The status line's text in the user's language ("驱动运行中..." in
-// Chinese) while the driver runs, else the prompt naming the button to click
-// (a space in its place in the blink's off phase).
+// The status line's text in the user's language: the notice when there is
+// one; else "驱动运行中..." (in Chinese) while the driver runs, else the
+// prompt naming the button to click (a space in its place in the blink's off
+// phase).
 QString StatusText(const PageView& view);
 
 // The skin's name of a function code, empty outside 0..54.

@@ -1,10 +1,13 @@
 #include "skin/warning_dlg.h"
 
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "skin/dpi_controls.h"
 #include "skin/page_painter.h"
 #include "skin/skin_image_cache.h"
 #include "skin/skin_images.h"
@@ -15,6 +18,7 @@ namespace {
 inline constexpr QRgb kWarningText = qRgb(255, 0, 0);
 inline constexpr int kGoOnButton = 0;
 inline constexpr int kCancelButton = 1;
+inline constexpr int kMessageButton = 2;
 
 QSize FallbackSize(const SkinLayout& layout) {
   const QImage normal = CachedSkinImage(layout.File(files::kWarningNormal));
@@ -26,8 +30,21 @@ QSize FallbackSize(const SkinLayout& layout) {
 
 }  // namespace
 
-WarningDlg::WarningDlg(const SkinLayout& layout, QPoint position, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), layout_(layout) {
+QString LeftClickHeirText(int button) {
+  const int heir = LeftClickHeir(button);
+  if (heir == button)
+    return QCoreApplication::translate("velmora::Warning",
+                                       "Button %1 keeps the left click whatever is chosen.")
+        .arg(button);
+  return QCoreApplication::translate("velmora::Warning",
+                                     "Another function moves the left click to button %1.")
+      .arg(heir);
+}
+
+WarningDlg::WarningDlg(const SkinLayout& layout, QPoint position, int button, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      layout_(layout),
+      heirLine_(LeftClickHeirText(button)) {
   setModal(true);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -38,6 +55,14 @@ WarningDlg::WarningDlg(const SkinLayout& layout, QPoint position, QWidget* paren
   setFixedSize(size);
   if (!mask.isNull()) setMask(MaskRegion(mask));
   move(position);
+}
+
+QRect WarningDlg::HeirLineArea() const {
+  const SkinButton& message = layout_.warningButtons[kMessageButton];
+  const int top = message.y + message.height;
+  const int lineHeight = QFontMetrics(SkinFont(), this).height();
+  const int bottom = std::max(top + lineHeight, layout_.warningButtons[kGoOnButton].y);
+  return {message.x, top, message.width, bottom - top};
 }
 
 void WarningDlg::mouseMoveEvent(QMouseEvent* event) {
@@ -90,10 +115,15 @@ void WarningDlg::paintEvent(QPaintEvent*) {
   for (const SkinButton& b : layout_.warningButtons) {
     DrawCentred(painter, metrics, b, QString::fromStdString(b.text), kWarningText);
   }
+  // The skin's message says only that the left click goes; this line says
+  // where, so that no button is changed without the user knowing.
+  const QRect area = HeirLineArea();
+  DrawCentred(painter, metrics, SkinButton{area.x(), area.y(), area.width(), area.height(), ""}, heirLine_,
+              kWarningText);
 }
 
-int AskLeftClickWarning(const SkinLayout& layout, QPoint position, QWidget* parent) {
-  WarningDlg dialog(layout, position, parent);
+int AskLeftClickWarning(const SkinLayout& layout, QPoint position, int button, QWidget* parent) {
+  WarningDlg dialog(layout, position, button, parent);
   return dialog.exec();
 }
 

@@ -1,13 +1,16 @@
 // The skinned question asked before a function menu opens for a button whose
 // change could take the left click away: go on (1) or cancel (2). Its shape,
-// images and texts all come from the skin (warning_mask.bmp,
-// warning_normal.jpg, warning_over.jpg and the buttons of LBWarning.ini).
-// Runs modally on the user-interface thread.
+// images and three texts come from the skin (warning_mask.bmp,
+// warning_normal.jpg, warning_over.jpg and the buttons of LBWarning.ini);
+// a line of the program's own, below the skin's message, says which button
+// takes the left click. Runs modally on the user-interface thread.
 #pragma once
 
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+#include <QString>
 
 #include "skin/skin_layout.h"
 
@@ -22,13 +25,20 @@ class WarningDlg : public QDialog {
   static constexpr int kHotCancel = 2;
   static constexpr int kHotNone = 255;
 
-  // Shaped by the mask's dark pixels and placed at position (screen
-  // coordinates) with no adjustment for the screen's edges. Without a mask the
-  // window takes the size of warning_normal.jpg, or failing that the area the
-  // three buttons cover, unshaped, so that it can still be answered.
-  WarningDlg(const SkinLayout& layout, QPoint position, QWidget* parent = nullptr);
+  // The question for the function menu of mouse button (1..6). Shaped by
+  // the mask's dark pixels and placed at position (screen coordinates) with
+  // no adjustment for the screen's edges. Without a mask the window takes the
+  // size of warning_normal.jpg, or failing that the area the three buttons
+  // cover, unshaped, so that it can still be answered.
+  WarningDlg(const SkinLayout& layout, QPoint position, int button, QWidget* parent = nullptr);
 
   int hotButton() const { return hot_; }
+  // The program's line: which button takes the left click if another
+  // function is chosen (LeftClickHeirText).
+  const QString& heirLine() const { return heirLine_; }
+  // Where it is drawn: the message's width, from the message's bottom to the
+  // top of the go-on button (at least one line high).
+  QRect HeirLineArea() const;
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -42,11 +52,16 @@ class WarningDlg : public QDialog {
   int height_ = 0;
   int hot_ = kHotNone;
   int lastHot_ = kHotNone;
+  QString heirLine_;
 };
 
-// Shows the window modally at position and returns its result: kGoOn,
-// kCancel, or QDialog::Rejected when it was closed some other way (which the
-// caller treats as going on).
-int AskLeftClickWarning(const SkinLayout& layout, QPoint position, QWidget* parent);
+// In the user's language: another function chosen for button (1..6) gives
+// the left click to the next button, or for button 6 is replaced by it.
+QString LeftClickHeirText(int button);
+
+// Shows the window for mouse button (1..6) modally at position and returns
+// its result: kGoOn, kCancel, or QDialog::Rejected when it was closed some
+// other way (which the caller treats as going on).
+int AskLeftClickWarning(const SkinLayout& layout, QPoint position, int button, QWidget* parent);
 
 }  // namespace velmora::skin

@@ -106,22 +106,27 @@ TEST(LeftClickTest, GuaranteeMovesToNextButtonOrStaysOnSix) {
     int button;
     int32_t code;
     std::array<int32_t, 6> after;
+    int movedTo;  // the button the guarantee gave the left click, 0 none
   };
   const Case cases[] = {
-      {{1, 2, 3, 5, 4, 6}, 2, 3, {1, 3, 3, 5, 4, 6}},   {{1, 2, 3, 5, 4, 6}, 1, 2, {2, 1, 3, 5, 4, 6}},
-      {{2, 2, 3, 5, 4, 1}, 6, 2, {2, 2, 3, 5, 4, 1}},   {{1, 2, 3, 5, 4, 6}, 4, 1, {1, 2, 3, 1, 4, 6}},
-      {{1, 2, 3, 5, 4, 6}, 5, 42, {1, 2, 3, 5, 42, 6}}, {{2, 2, 3, 5, 1, 6}, 5, 34, {2, 2, 3, 5, 34, 1}},
+      {{1, 2, 3, 5, 4, 6}, 2, 3, {1, 3, 3, 5, 4, 6}, 0},
+      {{1, 2, 3, 5, 4, 6}, 1, 2, {2, 1, 3, 5, 4, 6}, 2},
+      {{2, 2, 3, 5, 4, 1}, 6, 2, {2, 2, 3, 5, 4, 1}, 6},
+      {{1, 2, 3, 5, 4, 6}, 4, 1, {1, 2, 3, 1, 4, 6}, 0},
+      {{1, 2, 3, 5, 4, 6}, 5, 42, {1, 2, 3, 5, 42, 6}, 0},
+      {{2, 2, 3, 5, 1, 6}, 5, 34, {2, 2, 3, 5, 34, 1}, 6},
+      {{2, 2, 3, 5, 4, 6}, 3, 7, {2, 2, 7, 1, 4, 6}, 4},
   };
   for (const Case& c : cases) {
     MouseConfig config = Codes(c.codes);
-    AssignFunction(config, c.button, c.code);
+    EXPECT_EQ(AssignFunction(config, c.button, c.code), c.movedTo) << "button " << c.button;
     for (std::size_t i = 0; i < 6; ++i)
       EXPECT_EQ(config.buttonCodes[i], c.after[i]) << "button " << c.button << ", K" << i + 1;
     EXPECT_EQ(config.buttonCodes[6], 1);
   }
   MouseConfig config = Codes({1, 2, 3, 5, 4, 6});
-  AssignFunction(config, 7, 9);
-  AssignFunction(config, 0, 9);
+  EXPECT_EQ(AssignFunction(config, 7, 9), 0);
+  EXPECT_EQ(AssignFunction(config, 0, 9), 0);
   EXPECT_EQ(config, Codes({1, 2, 3, 5, 4, 6}));
 }
 

@@ -43,8 +43,9 @@ class MenuTest : public ::testing::Test {
     hooks.menu.subMenuChosen = [this] { ++repaints_; };
     hooks.menu.unavailable = unavailable_;
     hooks.needsWarning = [this](int button) { return NeedsLeftClickWarning(config_, button); };
-    hooks.askWarning = [this](QPoint at) {
+    hooks.askWarning = [this](int button, QPoint at) {
       warnedAt_.push_back(at);
+      warnedFor_.push_back(button);
       return answer_;
     };
     return std::make_unique<FunctionMenus>(*layout_, window_, std::move(hooks));
@@ -81,6 +82,7 @@ class MenuTest : public ::testing::Test {
   MouseConfig config_;
   std::vector<QString> macros_;
   std::vector<QPoint> warnedAt_;
+  std::vector<int> warnedFor_;
   int answer_ = WarningDlg::kGoOn;
   int repaints_ = 0;
   std::function<bool(int32_t)> unavailable_;
@@ -325,6 +327,7 @@ TEST_F(MenuTest, WarningExactlyWhenTheOtherFiveLackTheLeftClick) {
   ASSERT_TRUE(menus->Open(1));
   ASSERT_EQ(warnedAt_.size(), 1u);
   EXPECT_EQ(warnedAt_[0], menus->MenuPosition(1));
+  EXPECT_EQ(warnedFor_, std::vector<int>{1});
 
   config_.buttonCodes[2] = 1;
   ASSERT_TRUE(menus->Open(1));
@@ -336,6 +339,7 @@ TEST_F(MenuTest, WarningExactlyWhenTheOtherFiveLackTheLeftClick) {
   menus->Close();
   for (int b = 1; b <= 6; ++b) EXPECT_FALSE(menus->Open(b)) << b;
   EXPECT_EQ(warnedAt_.size(), 7u);
+  EXPECT_EQ(warnedFor_, (std::vector<int>{1, 1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(menus->menu(), nullptr);
 }
 

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include "app/velmora_dlg.h"
 #include "skin/function_menu.h"
 #include "skin/page_painter.h"
 #include "skin/skin_images.h"
+#include "skin/warning_dlg.h"
 #include "tests/window_rig.h"
 
 namespace velmora {
@@ -26,6 +29,17 @@ class MainPageTest : public ::testing::Test, public testing::WindowRig {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     // Out of every button, so nothing shows its hover look.
     MoveTo({2, window->height() - 2});
+  }
+
+  // Moves onto row (1..10) of the menu, presses and releases there.
+  static void ChooseRow(skin::CMenuDlg& menu, int row) {
+    const QPoint at(menu.menuWidth() / 2, menu.rowHeight() * (row - 1) + menu.rowHeight() / 2);
+    for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+      const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+      QMouseEvent event(type, QPointF(at), QPointF(menu.mapToGlobal(at)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(&menu, &event);
+    }
   }
 
   // Pixels of the shown window that differ from the resting image inside b.
@@ -151,6 +165,76 @@ TEST_F(MainPageTest, WithoutUinputTheFunctionsThatNeedItAreUnavailableInTheMenus
   EXPECT_EQ(more->menuRow(), skin::kRowMoreFunctions);
   EXPECT_TRUE(more->ItemAvailable(1));   // a function of the mouse itself
   EXPECT_FALSE(more->ItemAvailable(6));  // mute
+}
+
+// What the window's paints covered.
+class PaintedArea : public QObject {
+ public:
+  QRegion area;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) area += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+// A choice for the button that holds the only left click: the warning
+// before the menu names the button that will take it, the guarantee gives it
+// to that button (button 6 keeps it), whose field is painted again at once,
+// and the status line says where the left click is for a while.
+TEST_F(MainPageTest, WhereTheLeftClickGoesIsToldBeforeAndAfterAChoice) {
+  Run();
+  PaintedArea painted;
+  window->installEventFilter(&painted);
+  for (int t = 1; t <= 6; ++t) {
+    SCOPED_TRACE(::testing::Message() << "button " << t);
+    const int heir = t == 6 ? 6 : t + 1;
+    const QString named = QStringLiteral("[%1]").arg(heir);
+    context->config.Update([&](ConfigState& state) {
+      for (int b = 0; b < 6; ++b) state.config.buttonCodes[static_cast<std::size_t>(b)] = b + 1 == t ? 1 : 2;
+    });
+    QString warned;
+    QTimer::singleShot(0, [&] {
+      auto* warning = dynamic_cast<skin::WarningDlg*>(QApplication::activeModalWidget());
+      if (warning == nullptr) {
+        ADD_FAILURE() << "no warning";
+        if (QWidget* other = QApplication::activeModalWidget()) other->close();
+        return;
+      }
+      warned = warning->heirLine();
+      warning->done(skin::WarningDlg::kGoOn);
+    });
+    Click(Main(skin::kFirstFunctionField + t - 1));
+    EXPECT_TRUE(warned.contains(named)) << warned.toStdString();
+    skin::CMenuDlg* menu = window->mainPage().menus().menu();
+    ASSERT_NE(menu, nullptr);
+
+    QApplication::processEvents();
+    painted.area = {};
+    ChooseRow(*menu, 3);
+    QApplication::processEvents();
+
+    const MouseConfig config = context->config.Snapshot().config;
+    EXPECT_EQ(config.buttonCodes[static_cast<std::size_t>(heir - 1)], 1);
+    if (heir != t) {
+      EXPECT_EQ(config.buttonCodes[static_cast<std::size_t>(t - 1)], 3);
+    }
+    const QRect heirField = skin::ToQRect(Main(skin::kFirstFunctionField + heir - 1));
+    EXPECT_EQ(painted.area.intersected(heirField), QRegion(heirField));
+    const skin::PageView view = window->CurrentView();
+    EXPECT_TRUE(view.notice.contains(named)) << view.notice.toStdString();
+    EXPECT_EQ(skin::StatusText(view), view.notice);
+  }
+  // A choice that leaves the left click where it was tells of nothing.
+  QTRY_VERIFY_WITH_TIMEOUT(window->CurrentView().notice.isEmpty(), 20000);
+  Click(Main(skin::kFirstFunctionField + 1));
+  skin::CMenuDlg* menu = window->mainPage().menus().menu();
+  ASSERT_NE(menu, nullptr);
+  ChooseRow(*menu, 4);
+  EXPECT_EQ(context->config.Snapshot().config.buttonCodes[1], 4);
+  EXPECT_TRUE(window->CurrentView().notice.isEmpty());
+  window->removeEventFilter(&painted);
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "i18n/ui_language.h"
+#include "skin/dpi_controls.h"
+#include "skin/page_painter.h"
 #include "skin/skin_images.h"
 #include "tests/test_support.h"
 
@@ -43,7 +47,7 @@ class WarningTest : public ::testing::Test {
 TEST_F(WarningTest, SizedAndShapedByTheMaskAtThePosition) {
   const QImage mask = LoadSkinImage(layout_->File(files::kWarningMask));
   ASSERT_FALSE(mask.isNull());
-  WarningDlg dialog(*layout_, QPoint(40, 70));
+  WarningDlg dialog(*layout_, QPoint(40, 70), 1);
   EXPECT_EQ(dialog.size(), mask.size());
   EXPECT_EQ(dialog.pos(), QPoint(40, 70));
   EXPECT_EQ(dialog.mask(), MaskRegion(mask));
@@ -51,7 +55,7 @@ TEST_F(WarningTest, SizedAndShapedByTheMaskAtThePosition) {
 
 TEST_F(WarningTest, ReleaseOnAButtonAnswers) {
   for (int button : {0, 1}) {
-    WarningDlg dialog(*layout_, QPoint(0, 0));
+    WarningDlg dialog(*layout_, QPoint(0, 0), 1);
     dialog.open();
     Mouse(dialog, QEvent::MouseMove, Centre(button));
     Mouse(dialog, QEvent::MouseButtonPress, Centre(button));
@@ -62,7 +66,7 @@ TEST_F(WarningTest, ReleaseOnAButtonAnswers) {
 }
 
 TEST_F(WarningTest, PressOnGoOnReleasedOutsideEndsNothing) {
-  WarningDlg dialog(*layout_, QPoint(0, 0));
+  WarningDlg dialog(*layout_, QPoint(0, 0), 1);
   dialog.open();
   Mouse(dialog, QEvent::MouseMove, Centre(0));
   Mouse(dialog, QEvent::MouseButtonPress, Centre(0));
@@ -74,7 +78,7 @@ TEST_F(WarningTest, PressOnGoOnReleasedOutsideEndsNothing) {
 }
 
 TEST_F(WarningTest, EscapeCancelsEnterDoesNothing) {
-  WarningDlg dialog(*layout_, QPoint(0, 0));
+  WarningDlg dialog(*layout_, QPoint(0, 0), 1);
   dialog.open();
   Key(dialog, Qt::Key_Return);
   Key(dialog, Qt::Key_Enter);
@@ -88,7 +92,7 @@ TEST_F(WarningTest, HotButtonShowsTheOverImage) {
   const QImage normal =
       LoadSkinImage(layout_->File(files::kWarningNormal)).convertToFormat(QImage::Format_RGB32);
   const QImage over = LoadSkinImage(layout_->File(files::kWarningOver)).convertToFormat(QImage::Format_RGB32);
-  WarningDlg dialog(*layout_, QPoint(0, 0));
+  WarningDlg dialog(*layout_, QPoint(0, 0), 1);
   dialog.show();
   Mouse(dialog, QEvent::MouseMove, Centre(1));
   const QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -99,6 +103,56 @@ TEST_F(WarningTest, HotButtonShowsTheOverImage) {
   ASSERT_NE(over.pixel(goOn), normal.pixel(goOn));
   EXPECT_EQ(shot.pixel(cancel), over.pixel(cancel));
   EXPECT_EQ(shot.pixel(goOn), normal.pixel(goOn));
+}
+
+// The skin's message says only that the left click goes; the program's line
+// below it names the button that takes it (button 6 keeps it), drawn between
+// the message and the buttons, and short enough for the message's width in
+// English too.
+TEST_F(WarningTest, NamesTheButtonThatTakesTheLeftClick) {
+  const QString chinese[] = {
+      QStringLiteral("选择其他功能时，左键将移至鼠标第[2]键"),
+      QStringLiteral("选择其他功能时，左键将移至鼠标第[3]键"),
+      QStringLiteral("选择其他功能时，左键将移至鼠标第[4]键"),
+      QStringLiteral("选择其他功能时，左键将移至鼠标第[5]键"),
+      QStringLiteral("选择其他功能时，左键将移至鼠标第[6]键"),
+      QStringLiteral("鼠标第[6]键将保留左键，其他功能不会生效"),
+  };
+  const SkinButton& message = layout_->warningButtons[2];
+  const QImage normal =
+      LoadSkinImage(layout_->File(files::kWarningNormal)).convertToFormat(QImage::Format_RGB32);
+  const auto red = [](const QImage& image, const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        n += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+      }
+    return n;
+  };
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(::testing::Message() << "button " << k);
+    WarningDlg dialog(*layout_, QPoint(0, 0), k);
+    EXPECT_EQ(dialog.heirLine(), chinese[k - 1]);
+    const QRect area = dialog.HeirLineArea();
+    EXPECT_EQ(area.top(), message.y + message.height);
+    EXPECT_LE(area.bottom(), layout_->warningButtons[0].y);
+    const QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(red(shot, area), red(normal, area) + 20);
+    // A picture for a person to look at, where one is asked for.
+    const QString screens = qEnvironmentVariable("VELMORA_SCREENS_DIR");
+    if (k == 1 && !screens.isEmpty()) shot.save(screens + QStringLiteral("/warning_heir_line.png"));
+  }
+
+  i18n::InstallTranslations(i18n::UiLanguage::kEnglish);
+  const QFontMetrics metrics(SkinFont());
+  for (int k = 1; k <= 6; ++k) {
+    const QString line = LeftClickHeirText(k);
+    EXPECT_TRUE(line.contains(QStringLiteral("button %1").arg(LeftClickHeir(k)), Qt::CaseInsensitive))
+        << line.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(line), message.width) << line.toStdString();
+  }
+  i18n::InstallTranslations(i18n::UiLanguage::kChinese);
 }
 
 }  // namespace

@@ -193,6 +193,17 @@ then start Velmora again.</source>
     </message>
 </context>
 <context>
+    <name>velmora::MainPage</name>
+    <message>
+        <source>Button %1 keeps the left click.</source>
+        <translation>鼠标第[%1]键保留左键</translation>
+    </message>
+    <message>
+        <source>Button %1 now has the left click.</source>
+        <translation>左键已移至鼠标第[%1]键</translation>
+    </message>
+</context>
+<context>
     <name>velmora::Menus</name>
     <message>
         <source>Left button</source>
@@ -268,6 +279,17 @@ then start Velmora again.</source>
     <message>
         <source>Applied. Click mouse button [%1] to start the driver.</source>
         <translation>配置完成，请点击鼠标第[%1]键运行驱动</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::Warning</name>
+    <message>
+        <source>Button %1 keeps the left click whatever is chosen.</source>
+        <translation>鼠标第[%1]键将保留左键，其他功能不会生效</translation>
+    </message>
+    <message>
+        <source>Another function moves the left click to button %1.</source>
+        <translation>选择其他功能时，左键将移至鼠标第[%1]键</translation>
     </message>
 </context>
 <context>
