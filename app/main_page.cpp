@@ -41,10 +41,7 @@ MainPage::MainPage(AppContext& context, QWidget& window) : ctx_(context), window
   if (reach == InputReach::kUinputDenied || reach == InputReach::kUinputMissing) {
     hooks.menu.unavailable = [](int32_t code) { return UsesSyntheticInput(PcActionOf(code)); };
   }
-  hooks.needsWarning = [this](int button) {
-    return ctx_.config.Read(
-        [&](const ConfigState& state) { return skin::NeedsLeftClickWarning(state.config, button); });
-  };
+  hooks.needsWarning = [this](int button) { return NeedsWarning(button); };
   menus_ = std::make_unique<skin::FunctionMenus>(ctx_.layout, window, std::move(hooks));
 }
 
@@ -62,9 +59,22 @@ void MainPage::TellLeftClickMoved(int chosen, int heir) {
   window_.update();
 }
 
+bool MainPage::NeedsWarning(int button) const {
+  return ctx_.config.Read(
+      [&](const ConfigState& state) { return skin::NeedsLeftClickWarning(state.config, button); });
+}
+
 void MainPage::OpenFunctionMenu(int mouseButton) {
+  const bool warning = NeedsWarning(mouseButton);
   // The next press on the main page closes the menu before its own action.
   if (menus_->Open(mouseButton)) ctx_.pointer.functionMenuOpen = true;
+  if (warning) {
+    // The modal warning took the release of the press that opened it: the
+    // window's press is over, or every button the pointer crossed next
+    // would show pressed, as the current slot does.
+    ctx_.pointer.pointerPressed.store(false);
+    window_.update();
+  }
 }
 
 void MainPage::CloseFunctionMenu() {

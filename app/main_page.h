@@ -48,6 +48,9 @@ class MainPage {
   // A choice for button chosen made the left-click guarantee give the left
   // click to button heir (heir == chosen: the choice was replaced).
   void TellLeftClickMoved(int chosen, int heir);
+  // Whether opening the menu of mouse button (1..6) asks the left-click
+  // warning first.
+  bool NeedsWarning(int button) const;
 
   AppContext& ctx_;
   QWidget& window_;

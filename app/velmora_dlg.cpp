@@ -553,6 +553,11 @@ void CVelmoraDlg::SetLedStatus(int mode) {
 void CVelmoraDlg::RevertToApplied() {
   ctx_.configStore.SaveDpiLevel(ctx_.configFile, kAppliedSlot);
   ctx_.configStore.Load(ctx_.configFile, kAppliedSlot, false);
+  // Slot 6 holds the settings of the slot applied last (CurConfig): that
+  // slot is current again, or a slot chosen since would show them under its
+  // highlight and a save would write them over it.
+  const int32_t applied = ctx_.configStore.ReadCurrentSlot();
+  ctx_.config.Update([&](ConfigState& state) { state.currentSlot = applied; });
 }
 
 void CVelmoraDlg::HideToTray() {

@@ -73,11 +73,17 @@ void MacroEditor::AddMacro() {
   });
   if (!room) return;
   if (added) {
-    controls_.ClearEventLines();
     // The stored (possibly cut) name, so that the list and the record agree.
     controls_.AppendMacroLine(text::EncodeUtf8(name));
   }
   controls_.SelectMacroLine(idx);
+  // The page shows the macro now selected, read back from the table: left
+  // as they were, the event lines, their press and release counters and the
+  // repeat box went on showing the macro selected before the add.
+  FillEventList(idx);
+  ShowRepeatBox(
+      macros_.Read([&](const MacroTable& table) { return table.records[static_cast<std::size_t>(idx)]; }));
+  controls_.RedrawWindow();
 }
 
 void MacroEditor::DeleteMacro() {

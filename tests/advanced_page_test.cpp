@@ -7,6 +7,7 @@
 
 #include <QMenu>
 #include <QTest>
+#include <tuple>
 
 #include "app/velmora_dlg.h"
 #include "tests/window_rig.h"
@@ -123,6 +124,37 @@ TEST_F(AdvancedPageTest, RightClickBelowTheLastEventLineShowsNoMenu) {
   RightClickEventList(lastLine.center().y());
   EXPECT_TRUE(Popup()->isVisible());
   Popup()->close();
+}
+
+// After an add the page shows the macro now selected, as the table holds it:
+// its events, their press and release counters, its repeat count.
+TEST_F(AdvancedPageTest, AfterAnAddTheEventsCountersAndRepeatBoxAreTheSelectedMacros) {
+  Run();
+  const auto shown = [&] {
+    const skin::PageView view = window->CurrentView();
+    return std::tuple{window->macroListBox()->currentRow(),
+                      EventLines(),
+                      view.pressLines,
+                      view.releaseLines,
+                      window->repeatCountEdit()->text(),
+                      window->repeatCountEdit()->isEnabled()};
+  };
+  // What selecting the first macro shows, then back to the last one with
+  // its repeat count on.
+  window->macroListBox()->setCurrentRow(0);
+  const auto first = shown();
+  ASSERT_FALSE(std::get<1>(first).isEmpty());
+  const int last = window->macroListBox()->count() - 1;
+  window->macroListBox()->setCurrentRow(last);
+  Click(Advanced(skin::kAdvancedRepeatMode));
+  ASSERT_TRUE(window->repeatCountEdit()->isEnabled());
+  ASSERT_GT(window->CurrentView().pressLines, 0);
+
+  AddMacro(QStringLiteral("新宏"));
+  EXPECT_EQ(shown(), std::tuple(last + 1, QStringList(), 0, 0, QStringLiteral("1"), false));
+
+  AddMacro(MacroLines().front());
+  EXPECT_EQ(shown(), first);
 }
 
 TEST_F(AdvancedPageTest, ThirteenthMacroIsRefused) {

@@ -69,7 +69,7 @@ TEST_F(MacroEditorTest, AddMacroAppendsANewNameAndRefusesTheThirteenth) {
   EXPECT_EQ(controls.focus, "macros");
 }
 
-TEST_F(MacroEditorTest, AddingAnExistingNameSelectsItWithoutRefillingTheEvents) {
+TEST_F(MacroEditorTest, AddingAnExistingNameSelectsItAndShowsItsEvents) {
   Load({Named(u"a", {{65, 1}}), Named(u"b", {{66, 1}, {66, 2}})}, 1);
   ASSERT_EQ(controls.eventLines.size(), 3u);
   controls.nameText = "a";
@@ -78,7 +78,9 @@ TEST_F(MacroEditorTest, AddingAnExistingNameSelectsItWithoutRefillingTheEvents) 
   EXPECT_EQ(controls.macroLines.size(), 2u);
   EXPECT_EQ(controls.macroSelection, 0);
   EXPECT_EQ(shared.Snapshot().selectedMacro, 0);
-  EXPECT_EQ(controls.eventLines.size(), 3u);  // still b's lines
+  EXPECT_EQ(controls.eventLines.size(), 1u);  // a's line
+  EXPECT_EQ(editor.pressLines(), 1);
+  EXPECT_EQ(editor.releaseLines(), 0);
 
   controls.nameText = "";
   editor.AddMacro();

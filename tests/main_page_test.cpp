@@ -119,6 +119,49 @@ TEST_F(MainPageTest, AFunctionChosenInTheMenuReachesTheMouseAtApply) {
             (std::vector<uint8_t>{0x07, 0x10, 0x02, 0x03}));
 }
 
+// The warning before the menu takes the release of the press on the field:
+// whichever way it ends, the window's press is over, and the buttons the
+// pointer then crosses show their hover look, not their pressed one.
+TEST_F(MainPageTest, AfterTheWarningNoButtonShowsPressed) {
+  Run();
+  ASSERT_TRUE(skin::NeedsLeftClickWarning(context->config.Snapshot().config, 1));
+  const QImage over =
+      skin::LoadSkinImage(dir / "skins" / "main_over.jpg").convertToFormat(QImage::Format_RGB32);
+  const skin::SkinButton& goOn = context->layout.warningButtons[0];
+  for (const bool goingOn : {false, true}) {
+    QTimer answer;
+    answer.callOnTimeout([&] {
+      QWidget* warning = QApplication::activeModalWidget();
+      if (!warning) return;
+      answer.stop();
+      if (goingOn) {
+        const QPoint at = Centre(goOn);
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+          const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+          QMouseEvent event(type, QPointF(at), QPointF(warning->mapToGlobal(at)), button, Qt::NoButton,
+                            Qt::NoModifier);
+          QApplication::sendEvent(warning, &event);
+        }
+      } else {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(warning, &escape);
+      }
+    });
+    answer.start(10);
+    MoveTo(Centre(Main(skin::kFirstFunctionField)));
+    Press(Centre(Main(skin::kFirstFunctionField)));  // its release goes to the warning
+    EXPECT_EQ(window->mainPage().menus().menu() != nullptr, goingOn);
+    EXPECT_FALSE(context->pointer.pointerPressed.load()) << goingOn;
+    MoveTo(Centre(Main(6)));  // slot 3, not the current one
+    QApplication::processEvents();
+    const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const skin::SkinButton& slot3 = Main(6);
+    EXPECT_EQ(shown.pixel(slot3.x + 3, slot3.y + 3), over.pixel(slot3.x + 3, slot3.y + 3)) << goingOn;
+    window->mainPage().CloseFunctionMenu();
+    context->pointer.functionMenuOpen = false;
+  }
+}
+
 // The window repaints at once when a sub-menu item is chosen, and that
 // paint destroys the menu: the item's own handler must not be cut short.
 TEST_F(MainPageTest, AMacroChosenInTheSubMenuGoesToTheButtonAndTheMenuCloses) {

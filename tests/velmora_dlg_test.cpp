@@ -244,6 +244,28 @@ TEST_F(WindowTest, HoverAndBlinkRepaintOnlyWhatChangedAndTheScreenShowsTheWholeP
   EXPECT_EQ(screen(), window->Compose());
 }
 
+// Cancel brings back the settings last applied (slot 6): the slot shown
+// current is then the slot they were applied from, not the one chosen since.
+TEST_F(WindowTest, CancelShowsTheAppliedSlotCurrentWithItsSettings) {
+  Run();
+  const MouseConfig applied = context->config.Snapshot().config;
+  Click(Main(6));  // slot 3, not applied
+  ASSERT_EQ(context->config.Snapshot().currentSlot, 3);
+  ASSERT_NE(context->config.Snapshot().config.buttonCodes, applied.buttonCodes);
+  Click(Main(2));
+  const ConfigState state = context->config.Snapshot();
+  EXPECT_EQ(state.config.buttonCodes, applied.buttonCodes);
+  EXPECT_EQ(state.currentSlot, 1);
+  window->showNormal();
+  MoveTo({2, window->height() - 2});
+  const QImage shown = Shown();
+  EXPECT_TRUE(CornerMatches(shown, SkinImage("main_down.jpg"), Main(4)));
+  EXPECT_TRUE(CornerMatches(shown, SkinImage("main_normal.jpg"), Main(6)));
+  // A save now writes the settings back where they came from.
+  Click(Main(0));
+  EXPECT_EQ(ini::ReadString(dir / "config.ini", "Config3", "K6", 8), "18");
+}
+
 TEST_F(WindowTest, PressOnASlotAndReleaseOnApplyAppliesAndKeepsTheSlot) {
   Run();
   mouse->ClearFeatureReports();
