@@ -322,6 +322,7 @@ bool FunctionMenus::Open(int button) {
   Close();
   closePending_ = false;
   menu_ = new CMenuDlg(layout_, kFirstFunctionField + button - 1, hooks_.menu, &mainWindow_);
+  menu_->SetSubMenuSwitchDelay(switchDelay_);
   menu_->move(at);
   menu_->show();
   // Escape and Enter reach the menu only when it has the keyboard.

@@ -46,7 +46,7 @@ class CMenuDlg : public QDialog {
   static constexpr int kWindowSize = 300;
   static constexpr char kCaption[] = "MainMenuDlg";
   // How long the pointer rests on another row, after heading for the open
-  // sub-menu across it, before that row's turn comes.
+  // sub-menu across it, before that row's turn comes (in the product).
   static constexpr std::chrono::milliseconds kSubMenuSwitchDelay{300};
 
   // The menu of function field target (17..22; mouse button target - 16).
@@ -62,6 +62,9 @@ class CMenuDlg : public QDialog {
   const SkinLayout& layout() const { return layout_; }
   // The open sub-menu, nullptr when none.
   CSubMenuDlg* subMenu() const { return subMenu_; }
+  // Tests lengthen the delay, so that a loaded machine's pause between two
+  // moves does not pass for the pointer resting.
+  void SetSubMenuSwitchDelay(std::chrono::milliseconds delay) { switchDelay_.setInterval(delay); }
   // Rows 1 to 6: whether their code can be chosen; rows 7 to 10: whether any
   // item of their sub-menu can (or it has none). A grey row 7 to 10 still
   // opens its sub-menu, to show what is there.
@@ -174,6 +177,10 @@ class FunctionMenus {
   void RequestClose() { closePending_ = true; }
 
   CMenuDlg* menu() const { return menu_; }
+  // The sub-menu switch delay of the menus opened from now on
+  // (CMenuDlg::kSubMenuSwitchDelay in the product).
+  void SetSubMenuSwitchDelay(std::chrono::milliseconds delay) { switchDelay_ = delay; }
+  std::chrono::milliseconds subMenuSwitchDelay() const { return switchDelay_; }
   // Screen position the menu of mouse button opens at.
   QPoint MenuPosition(int button) const;
 
@@ -183,6 +190,7 @@ class FunctionMenus {
   Hooks hooks_;
   QPointer<CMenuDlg> menu_;
   bool closePending_ = false;
+  std::chrono::milliseconds switchDelay_ = CMenuDlg::kSubMenuSwitchDelay;
 };
 
 }  // namespace velmora::skin

@@ -255,6 +255,7 @@ TEST_F(MenuTest, PressOnRowEightChoosesNothingAndKeepsItsSubMenu) {
 // once the pointer rests there, and at once when the pointer moves away.
 TEST_F(MenuTest, TheOpenSubMenuStaysWhileThePointerHeadsForIt) {
   auto menus = Menus();
+  menus->SetSubMenuSwitchDelay(std::chrono::milliseconds(1500));
   const auto subRow = [&] {
     const CSubMenuDlg* sub = menus->menu()->subMenu();
     return sub ? sub->menuRow() : 0;
@@ -290,7 +291,7 @@ TEST_F(MenuTest, TheOpenSubMenuStaysWhileThePointerHeadsForIt) {
   // It arrives in the sub-menu: row 7's stays, well past the delay.
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(menus->menu(), &leave);
-  QTest::qWait(3 * static_cast<int>(CMenuDlg::kSubMenuSwitchDelay.count()));
+  QTest::qWait(static_cast<int>(menus->subMenuSwitchDelay().count() * 3 / 2));
   Settle(nullptr);
   EXPECT_EQ(menus->menu()->hotRow(), 7);
   EXPECT_EQ(subRow(), 7);
@@ -300,7 +301,7 @@ TEST_F(MenuTest, TheOpenSubMenuStaysWhileThePointerHeadsForIt) {
   openOnRowSeven(onSeven);
   moveTo(onEightNearTheSubMenu);
   EXPECT_EQ(subRow(), 7);
-  QTRY_COMPARE(menus->menu()->hotRow(), 8);
+  QTRY_COMPARE_WITH_TIMEOUT(menus->menu()->hotRow(), 8, 10000);
   Settle(menus->menu());
   EXPECT_EQ(subRow(), 8);
 

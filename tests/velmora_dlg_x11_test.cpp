@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
 
+#include "skin/function_menu.h"
 #include "tests/window_rig.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that Qt and GoogleTest use
@@ -17,6 +20,7 @@
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include "tests/x_client.h"
 // clang-format on
 
 namespace velmora {
@@ -130,6 +134,91 @@ TEST_F(X11WindowTest, TheServerHoldsTheMaskShapeAndTheScreenShowsThePage) {
   if (!screens.isEmpty() && QDir(screens).exists()) {
     QGuiApplication::primaryScreen()->grabWindow(0).save(screens + QStringLiteral("/window_xvfb.png"));
   }
+}
+
+// The system menu through the X server, as another client's pointer and
+// keyboard give it: a right click on the background (where a press moves
+// the window) opens it at the pointer, one on a button does not, and
+// Alt+Space opens it at the window's corner.
+TEST_F(X11WindowTest, TheSystemMenuOpensFromTheServersRightClickAndAltSpace) {
+  testing::XClient user;
+  ASSERT_TRUE(user.ok());
+  Run();
+  QMenu* menu = window->systemMenu();
+  ASSERT_NE(menu, nullptr);
+  const auto rightClick = [&](QPoint at) {
+    const QPoint global = window->mapToGlobal(at);
+    user.MoveTo(global.x(), global.y(), std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(user.display(), 3, True, CurrentTime);
+    XTestFakeButtonEvent(user.display(), 3, False, CurrentTime);
+    XSync(user.display(), False);
+  };
+
+  rightClick(Centre(Main(18)));  // a function field
+  QTest::qWait(300);
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(window->mainPage().menus().menu(), nullptr);
+
+  rightClick({window->width() / 2, window->height() - 8});  // the background below the buttons
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+  EXPECT_LE((menu->pos() - window->mapToGlobal(QPoint(window->width() / 2, window->height() - 8)))
+                .manhattanLength(),
+            8);
+  user.Tap(XK_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000));
+
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  user.Key(XK_Alt_L, true);
+  user.Tap(XK_space);
+  user.Key(XK_Alt_L, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+  user.Tap(XK_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000));
+  EXPECT_EQ(finished->count(), 0);
+  user.Close();
+}
+
+// The pointer crosses row 8 on its diagonal way from row 7 to that row's
+// sub-menu, moved by the server: row 7's sub-menu stays, and its last item
+// (beside row 8) is the one chosen.
+TEST_F(X11WindowTest, ADiagonalWayToASubMenuKeepsIt) {
+  testing::XClient user;
+  ASSERT_TRUE(user.ok());
+  Run();
+  skin::FunctionMenus& menus = window->mainPage().menus();
+  menus.SetSubMenuSwitchDelay(std::chrono::milliseconds(1500));
+  const QPoint field = window->mapToGlobal(Centre(Main(skin::kFirstFunctionField + 1)));
+  user.Click(field.x(), field.y());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menus.menu() != nullptr; }, 3000));
+  QPointer<skin::CMenuDlg> menu = menus.menu();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.data()));
+  const QPoint top = menu->mapToGlobal(QPoint(0, 0));
+  const int width = menu->menuWidth();
+  const int row = menu->rowHeight();
+  const QPoint onSeven(top.x() + width / 4, top.y() + 6 * row + row / 2);
+  user.MoveTo(onSeven.x(), onSeven.y());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu && menu->subMenu() && menu->subMenu()->isVisible(); }, 3000));
+  ASSERT_EQ(menu->subMenu()->menuRow(), 7);
+
+  // Item 9 of row 7's sub-menu lies beside row 8.
+  const QPoint lastItem(top.x() + width + 20, top.y() + 7 * row + row / 2);
+  constexpr int kSteps = 8;
+  for (int step = 1; step <= kSteps; ++step) {
+    const QPoint at = onSeven + (lastItem - onSeven) * step / kSteps;
+    user.MoveTo(at.x(), at.y(), std::chrono::milliseconds(0));
+    // Each move handled on its own, as a hand moves the pointer.
+    QTest::qWait(40);
+  }
+  QTest::qWait(static_cast<int>(menus.subMenuSwitchDelay().count() * 3 / 2));
+  ASSERT_FALSE(menu.isNull());
+  EXPECT_EQ(menu->hotRow(), 7);
+  ASSERT_NE(menu->subMenu(), nullptr);
+  EXPECT_EQ(menu->subMenu()->menuRow(), 7);
+  user.Click(lastItem.x(), lastItem.y());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return context->config.Snapshot().config.buttonCodes[1] == 19; }, 3000))
+      << context->config.Snapshot().config.buttonCodes[1];
+  user.Close();
 }
 
 TEST_F(X11WindowTest, HideToTrayAndBackByDoubleClickAndByTheMenu) {

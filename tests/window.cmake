@@ -23,7 +23,8 @@ if(NOT VELMORA_CORE_ONLY)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(VELMORA_XSHAPE REQUIRED IMPORTED_TARGET x11 xext)
   velmora_add_test(velmora_dlg_x11_test LABEL x11 SOURCES velmora_dlg_x11_test.cpp qt_x11_test_main.cpp
-    LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_XSHAPE)
+    LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_XSHAPE
+    PkgConfig::VELMORA_X11)
   velmora_add_test(advanced_page_x11_test LABEL x11 SOURCES advanced_page_x11_test.cpp qt_x11_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_X11)
 endif()
