@@ -98,6 +98,8 @@ void CVelmoraDlg::SetBlinkPeriod(std::chrono::milliseconds halfPeriod) {
 
 bool CVelmoraDlg::Start(StartMode mode) {
   skin::RegisterSkinFonts();
+  // The font files are found and read meanwhile, not at the first paint.
+  textWarmer_ = skin::WarmSkinText();
   // The workers start before any file is read; they wait for the device
   // (listener) or for a press (executor) and read nothing before that.
   ctx_.StartWorkers();

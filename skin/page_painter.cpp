@@ -290,6 +290,16 @@ void RegisterSkinFonts() {
   QFont::insertSubstitutions(QString::fromUtf8(kFontFamily), kFontStandIns);
 }
 
+std::jthread WarmSkinText() {
+  return std::jthread([font = SkinFont()] {
+    // Latin and Chinese: the skin's texts use both faces.
+    QImage scratch(64, 16, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    painter.setFont(font);
+    painter.drawText(0, 12, QString::fromUtf8("Velmora DPI 0123456789 宋体鼠标"));
+  });
+}
+
 QImage PaintPage(const SkinLayout& layout, const PageView& view, const PageImages& images,
                  const PageOverlay& overlay) {
   const int width = layout.windowWidth > 0 ? layout.windowWidth : images.normal.width();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <thread>
 
 #include "config/mouse_config.h"
 #include "skin/pages.h"
@@ -146,6 +147,11 @@ QFont SkinFont();
 // cut with "…" when they do not fit.
 QString FitText(const QFontMetrics& metrics, const QString& text, int width);
 void RegisterSkinFonts();
+
+// Draws a line of text in the skin's font on a thread of its own, so that
+// the font files are found and read while start-up's other steps run and
+// the first paint does not wait for them.
+std::jthread WarmSkinText();
 
 // The whole page, windowWidth x windowHeight, as it goes to the window in
 // one copy.
