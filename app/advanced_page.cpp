@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +41,23 @@ void StyleControl(QWidget* control, int id) {
   control->setPalette(palette);
 }
 
+// Keeps each macro's line within the list's width, so that the view cuts a
+// long name with "…" (its elide mode) instead of widening the line past the
+// list's edge.
+class MacroNameDelegate : public QStyledItemDelegate {
+ public:
+  explicit MacroNameDelegate(QListWidget* list) : QStyledItemDelegate(list), list_(list) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    hint.setWidth(std::min(hint.width(), list_->viewport()->width()));
+    return hint;
+  }
+
+ private:
+  QListWidget* list_;
+};
+
 }  // namespace
 
 void WindowMacroControls::Create(const skin::SkinLayout& l) {
@@ -54,6 +72,9 @@ void WindowMacroControls::Create(const skin::SkinLayout& l) {
   macroList_ = new QListWidget(&window_);
   StyleControl(macroList_, kControlMacroList);
   macroList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  macroList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  macroList_->setTextElideMode(Qt::ElideRight);
+  macroList_->setItemDelegate(new MacroNameDelegate(macroList_));
   macroList_->setGeometry(skin::ToQRect(l.macroListRect));
   eventList_ = new CEditableListBox(&window_);
   StyleControl(eventList_, kControlEventList);
@@ -114,7 +135,10 @@ void WindowMacroControls::ClearMacroLines() {
 void WindowMacroControls::AppendMacroLine(const std::string& text) {
   if (QListWidget* list = macroList_) {
     const QSignalBlocker quiet(list);
-    list->addItem(Text(text));
+    auto* line = new QListWidgetItem(Text(text));
+    // The whole name where the line shows it cut.
+    line->setToolTip(line->text());
+    list->addItem(line);
   }
 }
 void WindowMacroControls::DeleteMacroLine(int line) {

@@ -1,14 +1,42 @@
 #include "app/main_page.h"
 
 #include <QCoreApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <string>
 
 #include "config/mouse_config.h"
 #include "platform/log.h"
 #include "skin/dpi_controls.h"
+#include "skin/pointer_interaction.h"
 
 namespace velmora {
+namespace {
+
+class MacroNameTips : public QObject {
+ public:
+  explicit MacroNameTips(const MainPage& page) : page_(page) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString name = page_.MacroNameAt(help->pos());
+    if (name.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), name, qobject_cast<QWidget*>(watched));
+    }
+    return true;
+  }
+
+ private:
+  const MainPage& page_;
+};
+
+}  // namespace
 
 MainPage::MainPage(AppContext& context, QWidget& window) : ctx_(context), window_(window) {
   noticeTimer_.setSingleShot(true);
@@ -43,9 +71,29 @@ MainPage::MainPage(AppContext& context, QWidget& window) : ctx_(context), window
   }
   hooks.needsWarning = [this](int button) { return NeedsWarning(button); };
   menus_ = std::make_unique<skin::FunctionMenus>(ctx_.layout, window, std::move(hooks));
+  nameTips_ = std::make_unique<MacroNameTips>(*this);
+  window_.installEventFilter(nameTips_.get());
 }
 
-MainPage::~MainPage() = default;
+MainPage::~MainPage() {
+  window_.removeEventFilter(nameTips_.get());
+}
+
+QString MainPage::MacroNameAt(QPoint point) const {
+  if (ctx_.pointer.currentPage.load() != skin::kPageMain) return {};
+  const int field =
+      skin::FindButtonAt(point.x(), point.y(), ctx_.layout.mainButtons, skin::kLastFunctionField);
+  if (field < skin::kFirstFunctionField || field > skin::kLastFunctionField) return {};
+  const int32_t code = ctx_.config.Read([&](const ConfigState& state) {
+    return state.config.buttonCodes[static_cast<std::size_t>(field - skin::kFirstFunctionField)];
+  });
+  const int macro = code - kFirstMacroCode;
+  if (macro < 0 || macro >= kMaxMacros) return {};
+  return ctx_.macros.Read([&](const MacroTable& table) {
+    if (macro >= table.macroNum) return QString();
+    return QString::fromStdU16String(MacroName(table.records[static_cast<std::size_t>(macro)]));
+  });
+}
 
 void MainPage::TellLeftClickMoved(int chosen, int heir) {
   LogInfo(LogCategory::Ui, "the left click went to button " + std::to_string(heir) +

@@ -38,6 +38,10 @@ class MainPage {
 
   skin::FunctionMenus& menus() { return *menus_; }
 
+  // The whole name of the macro whose function field lies at point (window
+  // pixels) on the main page; empty elsewhere. The field may show it cut.
+  QString MacroNameAt(QPoint point) const;
+
   // How long the status line tells of a left click a choice moved.
   static constexpr std::chrono::seconds kNoticeTime{6};
   // That notice, shown in place of the status line's own text; empty when
@@ -55,6 +59,8 @@ class MainPage {
   AppContext& ctx_;
   QWidget& window_;
   std::unique_ptr<skin::FunctionMenus> menus_;
+  // Shows MacroNameAt as the tool tip where the pointer rests.
+  std::unique_ptr<QObject> nameTips_;
   QString notice_;
   QTimer noticeTimer_;
 };

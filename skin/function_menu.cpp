@@ -21,6 +21,9 @@ inline constexpr QRgb kTextPlain = qRgb(255, 255, 255);
 inline constexpr QRgb kTextHot = qRgb(255, 0, 0);
 inline constexpr QRgb kTextUnavailable = qRgb(128, 128, 128);
 
+// What a macro's name keeps free at each end of a sub-menu row.
+constexpr int kNameMargin = 2;
+
 constexpr Qt::WindowFlags kPopupFlags = Qt::Tool | Qt::FramelessWindowHint;
 
 // The band of row (1-based) in a window width wide.
@@ -242,11 +245,20 @@ bool CSubMenuDlg::ItemAvailable(int item) const {
   return CodeAvailable(menu_.hooks(), SubMenuCode(menuRow_, item));
 }
 
+QString CSubMenuDlg::DrawnText(int item) const {
+  if (menuRow_ != kRowMacros) return ItemText(item);
+  // Measured as on the image the rows are painted into.
+  static const QImage kRowDevice(1, 1, QImage::Format_RGB32);
+  return ElideName(QFontMetrics(SkinFont(), &kRowDevice), ItemText(item), width_ - 2 * kNameMargin);
+}
+
 void CSubMenuDlg::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   hotItem_ = RowAt(p.x(), p.y(), width_, rowHeight_, itemCount_);
   if (hotItem_ != lastHotItem_) {
     lastHotItem_ = hotItem_;
+    // A macro's whole name, however its row cuts it.
+    setToolTip(menuRow_ == kRowMacros ? ItemText(hotItem_) : QString());
     update();
   }
 }
@@ -284,7 +296,7 @@ void CSubMenuDlg::paintEvent(QPaintEvent*) {
   {
     QPainter painter(&buffer);
     DrawRows(
-        painter, width_, rowHeight_, hotItem_, itemCount_, [this](int i) { return ItemText(i); },
+        painter, width_, rowHeight_, hotItem_, itemCount_, [this](int i) { return DrawnText(i); },
         [this](int i) { return ItemAvailable(i); });
   }
   QPainter(this).drawImage(0, 0, buffer);

@@ -124,6 +124,8 @@ class CSubMenuDlg : public QDialog {
   int menuWidth() const { return width_; }
   int menuHeight() const { return height_; }
   QString ItemText(int item) const;
+  // The item's text as its row shows it: a macro's name cut to the row.
+  QString DrawnText(int item) const;
   bool ItemAvailable(int item) const;
 
  protected:

@@ -47,6 +47,7 @@ struct PageText {
   QString text;
   QRgb colour = kWhite;
   bool leftAligned = false;  // the function fields; the others are centred
+  bool userName = false;     // a macro's name: cut to its field in every language
   bool operator==(const PageText&) const = default;
 };
 
@@ -56,7 +57,8 @@ PageText TextAt(const SkinLayout& layout, const PageView& view, const QString& s
     const SkinButton& b = layout.mainButtons[static_cast<std::size_t>(n)];
     if (view.page == kPageMain && n >= kFirstFunctionField && n <= kLastFunctionField) {
       const int32_t code = view.buttonCodes[static_cast<std::size_t>(n - kFirstFunctionField)];
-      return {&b, FunctionText(layout, view, code), n == view.hoverMain ? kRed : plain, true};
+      return {&b, FunctionText(layout, view, code), n == view.hoverMain ? kRed : plain, true,
+              code >= kFirstMacroCode};
     }
     return {&b, n == kStatusButton ? status : Utf8(b.text), plain, false};
   }
@@ -90,7 +92,7 @@ int TextTop(const QFontMetrics& metrics, const SkinButton& button) {
 PageText Fitted(const QFontMetrics& metrics, PageText item) {
   if (item.button) {
     const int room = item.button->width - (item.leftAligned ? kFunctionTextIndent : 0);
-    item.text = FitText(metrics, item.text, room);
+    item.text = item.userName ? ElideName(metrics, item.text, room) : FitText(metrics, item.text, room);
   }
   return item;
 }
@@ -225,6 +227,10 @@ QString FitText(const QFontMetrics& metrics, const QString& text, int width) {
   if (i18n::CurrentLanguage() == i18n::UiLanguage::kChinese || text.isEmpty()) return text;
   if (metrics.horizontalAdvance(text) <= width) return text;
   return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
+}
+
+QString ElideName(const QFontMetrics& metrics, const QString& name, int room) {
+  return metrics.elidedText(name, Qt::ElideRight, std::max(room, 0));
 }
 
 void DrawCentred(QPainter& painter, const QFontMetrics& metrics, const SkinButton& button,

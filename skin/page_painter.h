@@ -153,6 +153,11 @@ void RegisterSkinFonts();
 // the first paint does not wait for them.
 std::jthread WarmSkinText();
 
+// A macro's name as it is drawn where room pixels are free, in every
+// language: whole when it fits, else cut at the right with "…". Only the
+// drawing is cut; the stored name stays as it is.
+QString ElideName(const QFontMetrics& metrics, const QString& name, int room);
+
 // The whole page, windowWidth x windowHeight, as it goes to the window in
 // one copy.
 QImage PaintPage(const SkinLayout& layout, const PageView& view, const PageImages& images,

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <tuple>
 
 #include "app/velmora_dlg.h"
+#include "tests/macro_names.h"
 #include "tests/window_rig.h"
 
 namespace velmora {
@@ -155,6 +157,38 @@ TEST_F(AdvancedPageTest, AfterAnAddTheEventsCountersAndRepeatBoxAreTheSelectedMa
 
   AddMacro(MacroLines().front());
   EXPECT_EQ(shown(), first);
+}
+
+// A long name is cut with "…" inside the macro list instead of running past
+// its edge (or widening it sideways); the line keeps the whole name, and
+// shows it as its tool tip.
+TEST_F(AdvancedPageTest, MacroNamesStayInsideTheListWithTheWholeNameAsToolTip) {
+  Run();
+  QListWidget* list = window->macroListBox();
+  const int room = list->viewport()->width();
+  for (const auto& [kind, name] : testing::MacroNamesFor(list->fontMetrics(), room)) {
+    AddMacro(name);
+    QListWidgetItem* line = list->item(list->count() - 1);
+    ASSERT_EQ(line->text(), name) << kind;
+    EXPECT_EQ(line->toolTip(), name) << kind;
+    EXPECT_LE(list->visualItemRect(line).right(), room - 1) << kind;
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << kind;
+    // No letter reaches the list's last columns.
+    const QImage shown = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect row = list->visualItemRect(line);
+    int letters = 0;
+    int atTheEdge = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+      for (int x = 0; x < room; ++x) {
+        const QRgb p = shown.pixel(x, y);
+        const bool letter = qRed(p) > 160 && qGreen(p) > 160 && qBlue(p) > 160;
+        letters += letter;
+        atTheEdge += letter && x >= room - 2;
+      }
+    }
+    EXPECT_GT(letters, 20) << kind;
+    EXPECT_EQ(atTheEdge, 0) << kind;
+  }
 }
 
 TEST_F(AdvancedPageTest, ThirteenthMacroIsRefused) {

@@ -82,6 +82,20 @@ TEST_F(EditableListBoxTest, ReturnKeepsTheTypedTextAndTellsTheParent) {
   EXPECT_EQ(ended.count(), 1);
 }
 
+// Text longer than the line scrolls in the editor, the caret in view, and
+// is kept whole.
+TEST_F(EditableListBoxTest, TheEditorScrollsALongTextAndKeepsItWhole) {
+  CEditHelper* editor = OpenOnWaitLine();
+  ASSERT_NE(editor, nullptr);
+  const QString typed(200, QChar(u'9'));
+  QTest::keyClicks(editor, typed);
+  ASSERT_GT(editor->fontMetrics().horizontalAdvance(typed), editor->width());
+  editor->grab();  // the scroll follows the caret as the editor paints
+  EXPECT_LE(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().right(), editor->width());
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(Line(1), typed);
+}
+
 TEST_F(EditableListBoxTest, EscapeKeepsTheLineAndStillTellsTheParent) {
   QSignalSpy ended(list, &CEditableListBox::editEnded);
   CEditHelper* editor = OpenOnWaitLine();

@@ -13,8 +13,10 @@
 #include "config/mouse_config.h"
 #include "skin/dpi_controls.h"
 #include "skin/page_painter.h"
+#include "skin/skin_image_cache.h"
 #include "skin/skin_images.h"
 #include "skin/warning_dlg.h"
+#include "tests/macro_names.h"
 #include "tests/test_support.h"
 
 namespace velmora::skin {
@@ -34,6 +36,16 @@ class MenuTest : public ::testing::Test {
     SetDefaultConfiguration(config_);
     window_.setGeometry(100, 50, 800, 600);
     window_.show();
+  }
+
+  // Opens the menu of mouse button 4 and, with the pointer on row 9, its
+  // macro sub-menu; nullptr when either does not open.
+  CSubMenuDlg* OpenMacroSubMenu(FunctionMenus& menus, QPointer<CMenuDlg>& menu) {
+    if (!menus.Open(4)) return nullptr;
+    menu = menus.menu();
+    Mouse(*menu, QEvent::MouseMove, Row(*menu, 9));
+    Settle(menu);
+    return menu ? menu->subMenu() : nullptr;
   }
 
   std::unique_ptr<FunctionMenus> Menus() {
@@ -187,11 +199,8 @@ TEST_F(MenuTest, HoveredRowShowsOverBandAndRedText) {
 TEST_F(MenuTest, MacroSubMenuOfThreeMacros) {
   macros_ = {"alpha", "beta", "gamma"};
   auto menus = Menus();
-  ASSERT_TRUE(menus->Open(4));
-  QPointer<CMenuDlg> menu = menus->menu();
-  Mouse(*menu, QEvent::MouseMove, Row(*menu, 9));
-  Settle(menu);
-  CSubMenuDlg* sub = menu->subMenu();
+  QPointer<CMenuDlg> menu;
+  CSubMenuDlg* sub = OpenMacroSubMenu(*menus, menu);
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->itemCount(), 3);
   EXPECT_EQ(sub->menuHeight(), 3 * sub->rowHeight() + 1);
@@ -206,6 +215,34 @@ TEST_F(MenuTest, MacroSubMenuOfThreeMacros) {
   Settle(nullptr);
   EXPECT_TRUE(menu.isNull());
   EXPECT_EQ(menus->menu(), nullptr);
+}
+
+// The macro sub-menu cuts a name to its row with "…" and shows the whole
+// name as the tool tip of the row under the pointer; the name itself stays.
+TEST_F(MenuTest, MacroNamesAreCutToTheirRowAndWholeInTheToolTip) {
+  static const QImage kDevice(1, 1, QImage::Format_RGB32);
+  const QFontMetrics metrics(SkinFont(), &kDevice);
+  const int room = CachedSkinImage(layout_->File(files::kSubMenuMask)).width() - 4;
+  const std::vector<testing::NamedWidth> names = testing::MacroNamesFor(metrics, room);
+  macros_.clear();
+  for (const auto& named : names) macros_.push_back(named.name);
+  auto menus = Menus();
+  QPointer<CMenuDlg> menu;
+  CSubMenuDlg* sub = OpenMacroSubMenu(*menus, menu);
+  ASSERT_NE(sub, nullptr);
+  for (int item = 1; item <= static_cast<int>(names.size()); ++item) {
+    const auto& [kind, name] = names[static_cast<std::size_t>(item - 1)];
+    const QString drawn = sub->DrawnText(item);
+    EXPECT_LE(metrics.horizontalAdvance(drawn), room) << kind;
+    EXPECT_EQ(drawn == name, metrics.horizontalAdvance(name) <= room) << kind;
+    if (drawn != name) {
+      EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << kind;
+    }
+    EXPECT_EQ(sub->ItemText(item), name) << kind;
+    Mouse(*sub, QEvent::MouseMove, Item(*sub, item));
+    EXPECT_EQ(sub->toolTip(), name) << kind;
+  }
+  EXPECT_NE(sub->DrawnText(4), names[3].name);  // the Chinese name is cut
 }
 
 TEST_F(MenuTest, SubMenusOfRowsSevenEightAndTen) {

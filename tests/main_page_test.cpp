@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "app/velmora_dlg.h"
 #include "skin/function_menu.h"
@@ -160,6 +162,27 @@ TEST_F(MainPageTest, AfterTheWarningNoButtonShowsPressed) {
     window->mainPage().CloseFunctionMenu();
     context->pointer.functionMenuOpen = false;
   }
+}
+
+// A function field that shows a macro gives the macro's whole name as its
+// tool tip, however the field cuts it; other fields give none.
+TEST_F(MainPageTest, AMacroFieldShowsTheWholeNameAsItsToolTip) {
+  Run();
+  const std::u16string name = u"一个很长很长的宏名称用来试一试能否放下";
+  const int macro = context->macros.Update([&](MacroTable& table) {
+    const int index = table.macroNum++;
+    SetMacroName(table.records[static_cast<std::size_t>(index)], name);
+    return index;
+  });
+  context->config.Update([&](ConfigState& state) { state.config.buttonCodes[1] = kFirstMacroCode + macro; });
+  const QString whole = QString::fromStdU16String(name);
+  const QPoint field = Centre(Main(skin::kFirstFunctionField + 1));
+  EXPECT_EQ(window->mainPage().MacroNameAt(field), whole);
+  EXPECT_TRUE(window->mainPage().MacroNameAt(Centre(Main(skin::kFirstFunctionField))).isEmpty());
+  QHelpEvent help(QEvent::ToolTip, field, window->mapToGlobal(field));
+  QApplication::sendEvent(window.get(), &help);
+  EXPECT_EQ(QToolTip::text(), whole);
+  QToolTip::hideText();
 }
 
 // The window repaints at once when a sub-menu item is chosen, and that

@@ -8,6 +8,7 @@
 
 #include "skin/page_painter.h"
 #include "skin/skin_images.h"
+#include "tests/macro_names.h"
 #include "tests/test_support.h"
 
 namespace velmora::skin {
@@ -177,6 +178,36 @@ TEST_F(PainterTest, FunctionFieldsShowNamesAndMacroNamesAndTurnRedUnderThePointe
   view.buttonCodes[1] = 45;
   const QImage macro = Paint(view);
   EXPECT_GT(DifferingPixels(macro, Paint(View()), field), 20);
+}
+
+// A macro's name stays inside its function field, in the Chinese texts too:
+// cut with "…" where it does not fit, whole where it does.
+TEST_F(PainterTest, AMacroNameNeverPassesItsFunctionFieldsRightEdge) {
+  const SkinButton& field = Main(kFirstFunctionField);
+  const int room = field.width - kFunctionTextIndent;
+  static const QImage kDevice(1, 1, QImage::Format_RGB32);
+  const QFontMetrics metrics(SkinFont(), &kDevice);
+  PageView view = View();
+  view.macroNum = 1;
+  view.buttonCodes[0] = kFirstMacroCode;
+  const QImage unnamed = Paint(view);
+  // Right of the field, on its line, to the window's edge.
+  const SkinButton beyond{field.x + field.width, field.y, layout_->windowWidth - field.x - field.width,
+                          field.height, ""};
+  for (const auto& [kind, name] : testing::MacroNamesFor(metrics, room)) {
+    view.macroNames[0] = name;
+    const QImage painted = Paint(view);
+    EXPECT_GT(DifferingPixels(painted, unnamed, field), 20) << kind;
+    EXPECT_EQ(DifferingPixels(painted, unnamed, beyond), 0) << kind;
+    const QString drawn = ElideName(metrics, name, room);
+    EXPECT_LE(metrics.horizontalAdvance(drawn), room) << kind;
+    if (metrics.horizontalAdvance(name) <= room) {
+      EXPECT_EQ(drawn, name) << kind;
+    } else {
+      EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << kind;
+    }
+  }
+  EXPECT_GT(metrics.horizontalAdvance(testing::MacroNamesFor(metrics, room)[3].name), room);
 }
 
 TEST_F(PainterTest, ColorPageShowsTheResolutionInEffect) {
