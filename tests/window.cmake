@@ -25,6 +25,11 @@ if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(velmora_dlg_x11_test LABEL x11 SOURCES velmora_dlg_x11_test.cpp qt_x11_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_XSHAPE
     PkgConfig::VELMORA_X11)
+  # The tray click with a StatusNotifier host (a stand-in watcher on a
+  # private session bus) and with an XEmbed one (trayer).
+  velmora_add_test(status_notifier_tray_x11_test LABEL x11 SOURCES status_notifier_tray_x11_test.cpp
+    LIBS velmora_window velmora_sim velmora_test_support Qt6::Test Qt6::DBus PkgConfig::VELMORA_X11)
+  set_target_properties(status_notifier_tray_x11_test PROPERTIES AUTOMOC ON)
   velmora_add_test(advanced_page_x11_test LABEL x11 SOURCES advanced_page_x11_test.cpp qt_x11_test_main.cpp
     LIBS velmora_window velmora_sim velmora_test_support Qt6::Test PkgConfig::VELMORA_X11)
 endif()

@@ -1,0 +1,288 @@
+// The tray click on both kinds of notification area, on a real X server
+// (Xvfb) and a session bus of the test's own (a real dbus-daemon).
+//
+// A StatusNotifier host (KDE's panel, GNOME's AppIndicator extension) owns
+// org.kde.StatusNotifierWatcher; Qt then exports the tray icon as an item on
+// the bus, and the host calls the item's Activate on a single click, the only
+// click it passes on. A stand-in watcher plays the host here: it takes the
+// item's registration and calls Activate as the panel does. Without a
+// watcher Qt embeds the icon in an XEmbed notification area (trayer), which
+// delivers single and double clicks apart; there the single click is not a
+// restore.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QMutex>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
+#include <QThread>
+#include <cstdio>
+#include <memory>
+
+#include "tests/private_bus.h"
+#include "tests/window_rig.h"
+
+// Under LeakSanitizer: libdbus keeps, for the life of the process, a buffer
+// of Qt's session-bus lookups; the driver's own memory is still checked.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
+namespace velmora {
+namespace {
+
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+
+// The desktop's StatusNotifierWatcher with a host registered, as far as an
+// application's item sees it. It lives on a thread of its own: Qt asks it
+// for its properties with blocking calls from the window's thread.
+class StandInWatcher : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+  Q_PROPERTY(bool IsStatusNotifierHostRegistered READ IsStatusNotifierHostRegistered)
+  Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ RegisteredStatusNotifierItems)
+  Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
+
+ public:
+  bool IsStatusNotifierHostRegistered() const { return true; }
+  QStringList RegisteredStatusNotifierItems() const {
+    const QMutexLocker lock(&mutex_);
+    return items_;
+  }
+  int ProtocolVersion() const { return 0; }
+
+ public slots:
+  // The item passes its bus name (or, from some toolkits, only its path:
+  // then the sender's name is the service).
+  void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
+    const QString name = service.startsWith(QLatin1Char('/')) ? message.service() : service;
+    {
+      const QMutexLocker lock(&mutex_);
+      items_.append(name);
+    }
+    emit StatusNotifierItemRegistered(name);
+  }
+  void RegisterStatusNotifierHost(const QString&) { emit StatusNotifierHostRegistered(); }
+
+ signals:
+  void StatusNotifierItemRegistered(const QString& service);
+  void StatusNotifierItemUnregistered(const QString& service);
+  void StatusNotifierHostRegistered();
+  void StatusNotifierHostUnregistered();
+
+ private:
+  mutable QMutex mutex_;
+  QStringList items_;
+};
+
+}  // namespace
+}  // namespace velmora
+
+#include "status_notifier_tray_x11_test.moc"
+
+// Last: Xlib defines macros (None, Bool, Status, ProtocolVersion) that Qt,
+// GoogleTest and the watcher's interface use as names.
+// clang-format off
+#include "tests/x_client.h"
+// clang-format on
+
+namespace velmora {
+namespace {
+
+using testing::MouseKind;
+
+class TrayClickTest : public ::testing::Test, public testing::WindowRig {
+ protected:
+  void TearDown() override {
+    if (watcher) {
+      // Off the bus and back to this thread from its own, so that neither
+      // the connection nor the thread outlives the other's use of it.
+      QThread* here = QThread::currentThread();
+      QMetaObject::invokeMethod(
+          watcher.get(),
+          [&] {
+            host->unregisterObject(kWatcherPath);
+            host->unregisterService(kWatcherService);
+            host.reset();
+            QDBusConnection::disconnectFromBus(QStringLiteral("tray-host"));
+            watcher->moveToThread(here);
+          },
+          Qt::BlockingQueuedConnection);
+      watcher.reset();
+    }
+    hostThread.quit();
+    hostThread.wait();
+    if (tray.state() != QProcess::NotRunning) {
+      tray.terminate();
+      tray.waitForFinished(3000);
+    }
+  }
+
+  // Puts the stand-in watcher on the session bus under the desktop's name,
+  // on a connection of its own, as the panel is another process.
+  bool StartStatusNotifierHost() {
+    watcher = std::make_unique<StandInWatcher>();
+    watcher->moveToThread(&hostThread);
+    hostThread.start();
+    bool registered = false;
+    // Registered from the watcher's own thread, where its calls arrive.
+    QMetaObject::invokeMethod(
+        watcher.get(),
+        [&] {
+          host = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+              qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("tray-host")));
+          registered =
+              host->isConnected() &&
+              host->registerObject(kWatcherPath, watcher.get(), QDBusConnection::ExportAllContents) &&
+              host->registerService(kWatcherService);
+        },
+        Qt::BlockingQueuedConnection);
+    return registered;
+  }
+
+  // Starts an XEmbed notification area and waits until Qt sees it.
+  bool StartXEmbedHost() {
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom"),
+                                          QStringLiteral("--widthtype"), QStringLiteral("request")});
+    if (!tray.waitForStarted(5000)) return false;
+    return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
+  }
+
+  void ShowWindow() {
+    Make(MouseKind::kPresent);
+    ASSERT_TRUE(window->Start());
+    window->move(40, 30);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  // The bus name the item registered with, once it has.
+  QString RegisteredItem() {
+    QString item;
+    (void)QTest::qWaitFor(
+        [&] {
+          const QStringList items = watcher->RegisteredStatusNotifierItems();
+          if (!items.isEmpty()) item = items.first();
+          return !item.isEmpty();
+        },
+        10000);
+    return item;
+  }
+
+  // The screen centre of the embedded icon's window, once it is mapped
+  // inside the notification area.
+  static bool IconCentre(testing::XClient& user, QPoint& centre) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (!widget->inherits("QSystemTrayIconSys") || !widget->isVisible()) continue;
+      XWindowAttributes attributes;
+      ::Window child = 0;
+      int x = 0;
+      int y = 0;
+      const auto icon = static_cast<::Window>(widget->winId());
+      if (!XGetWindowAttributes(user.display(), icon, &attributes) || attributes.map_state != IsViewable ||
+          !XTranslateCoordinates(user.display(), icon, DefaultRootWindow(user.display()), 0, 0, &x, &y,
+                                 &child))
+        return false;
+      centre = QPoint(x + attributes.width / 2, y + attributes.height / 2);
+      return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<StandInWatcher> watcher;
+  QThread hostThread;
+  std::unique_ptr<QDBusConnection> host;
+  QProcess tray;
+};
+
+// The panel's single click reaches the window over the bus as Activate(x, y):
+// the window comes back, not minimised, and the item leaves the panel.
+TEST_F(TrayClickTest, AStatusNotifierHostsSingleClickRestoresTheWindow) {
+  ASSERT_TRUE(StartStatusNotifierHost());
+  ShowWindow();
+  window->HideToTray();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+  ASSERT_TRUE(window->trayIcon()->isVisible());
+  const QString item = RegisteredItem();
+  ASSERT_FALSE(item.isEmpty()) << "the tray icon never registered with the StatusNotifier watcher";
+  ASSERT_TRUE(host->interface()->isServiceRegistered(item).value());
+
+  QSignalSpy activated(window->trayIcon(), &QSystemTrayIcon::activated);
+  QDBusMessage click =
+      QDBusMessage::createMethodCall(item, kItemPath, kItemInterface, QStringLiteral("Activate"));
+  click << 600 << 460;
+  const QDBusPendingCall call = host->asyncCall(click);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return call.isFinished(); }, 10000));
+  ASSERT_FALSE(call.isError()) << call.error().name().toStdString() << ": "
+                               << call.error().message().toStdString();
+  ASSERT_EQ(activated.count(), 1);
+  EXPECT_EQ(activated.at(0).at(0).value<QSystemTrayIcon::ActivationReason>(), QSystemTrayIcon::Trigger);
+
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_FALSE(window->trayIcon()->isVisible());
+  // The hidden icon takes its item off the bus, so the panel drops it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !host->interface()->isServiceRegistered(item).value(); }, 10000));
+}
+
+// In an XEmbed notification area a real single click on the icon is only a
+// click (the double click restores there); the window stays in the tray.
+TEST_F(TrayClickTest, AnXEmbedTraysSingleClickLeavesTheWindowInTheTray) {
+  ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kWatcherService).value());
+  ASSERT_TRUE(StartXEmbedHost()) << "trayer is needed (apt-get install trayer)";
+  ShowWindow();
+  window->HideToTray();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+  ASSERT_TRUE(window->trayIcon()->isVisible());
+  testing::XClient user;
+  ASSERT_TRUE(user.ok());
+  // Where the notification area put the icon: Qt places it at (0, 0) of the
+  // area's window, so the server says where that is on the screen.
+  QPoint iconCentre;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return IconCentre(user, iconCentre); }, 10000))
+      << "the icon never got a place in the notification area";
+
+  QSignalSpy activated(window->trayIcon(), &QSystemTrayIcon::activated);
+  user.Click(iconCentre.x(), iconCentre.y());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return activated.count() > 0; }, 10000))
+      << "the click never reached the icon";
+  EXPECT_EQ(activated.at(0).at(0).value<QSystemTrayIcon::ActivationReason>(), QSystemTrayIcon::Trigger);
+  // The handler has run with the signal: the window is still in the tray.
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(window->trayIcon()->isVisible());
+
+  emit window->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_FALSE(window->trayIcon()->isVisible());
+  user.Close();
+}
+
+}  // namespace
+}  // namespace velmora
+
+// The session bus is the test's own and must be in place before the
+// application exists: Qt connects to it once, on first use, and decides
+// then between the StatusNotifier tray and the XEmbed one.
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  velmora::testing::PrivateBus bus;
+  if (bus.address().isEmpty()) {
+    std::fprintf(stderr, "dbus-daemon did not start (apt-get install dbus)\n");
+    return 1;
+  }
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
