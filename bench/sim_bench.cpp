@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 
 constexpr int kTimeoutMs = 30000;
 constexpr int kIdleSeconds = 30;
+// What start-up leaves for after the first paint (the other pages' images,
+// the tray icon, the bus) is done before the idle time is measured.
+constexpr int kStartUpTailMs = 3000;
 // The packaged slot whose PC-side button waits for its first click, so that
 // the prompt blinks from start-up on.
 constexpr char kBlinkingSlotConfig[] = "[Init]\r\nCurConfig=3\r\n";
@@ -166,6 +169,7 @@ RunTimes RunOnce(const SimFolders& folders, int idleSeconds = 0) {
     times.ok = times.residentKb > 0;
   }
   if (times.ok && idleSeconds > 0) {
+    Drain(process, kStartUpTailMs);
     const double before = ProcessorSeconds(process.processId());
     QElapsedTimer idle;
     idle.start();
