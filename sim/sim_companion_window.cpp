@@ -1,6 +1,7 @@
 #include "sim/sim_companion_window.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -159,8 +160,8 @@ void SimCompanionWindow::PlaceBeside(const QWidget& driver) {
   const QScreen* screen = driver.screen() ? driver.screen() : QGuiApplication::primaryScreen();
   const QRect room = screen ? screen->availableGeometry() : QRect(frame.topLeft(), size);
   // Right of the driver's window, else left, below, above: the first that
-  // lies wholly on the screen. With no such place, the right one is pulled
-  // onto the screen (it may then cover part of the driver's window).
+  // lies wholly on the screen beside it. Where none does, the place pulled
+  // onto the screen that covers the least of the driver's window.
   const QPoint candidates[] = {
       {frame.right() + 1 + kWindowGap, frame.top()},
       {frame.left() - kWindowGap - size.width(), frame.top()},
@@ -168,22 +169,23 @@ void SimCompanionWindow::PlaceBeside(const QWidget& driver) {
       {frame.left(), frame.top() - kWindowGap - size.height()},
   };
   const auto inside = [&](QPoint topLeft) {
-    // Pulled along the edge it stands on: beside a window near the screen's
-    // bottom the companion may move up, never onto the driver's window.
     topLeft.setY(
         std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
     topLeft.setX(
         std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
     return topLeft;
   };
+  const auto covered = [&](QPoint topLeft) {
+    const QRect both = QRect(topLeft, size) & frame;
+    return both.isEmpty() ? 0 : int64_t{both.width()} * both.height();
+  };
+  QPoint best = inside(candidates[0]);
   for (const QPoint& candidate : candidates) {
     const QPoint placed = inside(candidate);
-    if (!QRect(placed, size).intersects(frame) && room.contains(QRect(placed, size))) {
-      move(placed);
-      return;
-    }
+    if (covered(placed) < covered(best)) best = placed;
+    if (covered(best) == 0) break;
   }
-  move(inside(candidates[0]));
+  move(best);
 }
 
 }  // namespace velmora

@@ -111,7 +111,7 @@ TEST(SimCompanionWindow, StandsBesideTheDriverWindowInsideTheScreen) {
   const QSize size = companion.sizeHint();
   ASSERT_LT(size.width() * 2, screen.width()) << "the screen leaves no room to test with";
 
-  enum class Side { kRight, kLeft, kBelow, kAbove, kAnywhere };
+  enum class Side { kRight, kLeft, kBelow, kAbove, kAnywhere, kLeastCover };
   struct Case {
     const char* name;
     QRect driver;
@@ -125,6 +125,11 @@ TEST(SimCompanionWindow, StandsBesideTheDriverWindowInsideTheScreen) {
       {"screen-wide at the bottom", QRect(screen.left(), screen.bottom() - 59, screen.width(), 60),
        Side::kAbove},
       {"covering the screen", screen, Side::kAnywhere},
+      // No side has room: the least of the driver's window is covered, a
+      // strip 20 px wide at its right edge.
+      {"no room on any side",
+       QRect(screen.left(), screen.top(), screen.width() - size.width() + 20, screen.height()),
+       Side::kLeastCover},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,7 +139,7 @@ TEST(SimCompanionWindow, StandsBesideTheDriverWindowInsideTheScreen) {
     const QRect placed(companion.pos(), size);
     const QRect frame = driver.frameGeometry();
     EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
-    if (c.side != Side::kAnywhere) {
+    if (c.side != Side::kAnywhere && c.side != Side::kLeastCover) {
       EXPECT_FALSE(placed.intersects(frame));
     }
     switch (c.side) {
@@ -143,6 +148,12 @@ TEST(SimCompanionWindow, StandsBesideTheDriverWindowInsideTheScreen) {
       case Side::kBelow: EXPECT_GT(placed.top(), frame.bottom()); break;
       case Side::kAbove: EXPECT_LT(placed.bottom(), frame.top()); break;
       case Side::kAnywhere: break;
+      case Side::kLeastCover: {
+        const QRect both = placed & frame;
+        EXPECT_EQ(both.width(), 20);
+        EXPECT_EQ(both.height(), size.height());
+        break;
+      }
     }
   }
 }
