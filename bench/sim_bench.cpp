@@ -153,7 +153,12 @@ RunTimes RunOnce(const SimFolders& folders, int idleSeconds = 0) {
   QDeadlineTimer deadline(kTimeoutMs);
   QByteArray errors;
   while ((times.firstReportMs == 0 || times.firstPaintMs == 0) && !deadline.hasExpired()) {
+    // waitForReadyRead wakes for the read channel only: once the first report
+    // has come, the wait is for standard error, where the paint is said (else
+    // the paint would be seen only at the next report or timeout).
+    process.setReadChannel(times.firstReportMs == 0 ? QProcess::StandardOutput : QProcess::StandardError);
     if (!process.waitForReadyRead(100) && process.state() != QProcess::Running) break;
+    process.setReadChannel(QProcess::StandardOutput);
     if (times.firstReportMs == 0 && process.canReadLine()) times.firstReportMs = clock.nsecsElapsed() / 1e6;
     errors += process.readAllStandardError();
     if (times.firstPaintMs == 0 && errors.contains("velmora.ui: first paint")) {
