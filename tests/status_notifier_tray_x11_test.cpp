@@ -149,14 +149,6 @@ class TrayClickTest : public ::testing::Test, public testing::WindowRig {
     return registered;
   }
 
-  // Starts an XEmbed notification area and waits until Qt sees it.
-  bool StartXEmbedHost() {
-    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom"),
-                                          QStringLiteral("--widthtype"), QStringLiteral("request")});
-    if (!tray.waitForStarted(5000)) return false;
-    return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
-  }
-
   void ShowWindow() {
     Make(MouseKind::kPresent);
     ASSERT_TRUE(window->Start());
@@ -239,7 +231,7 @@ TEST_F(TrayClickTest, AStatusNotifierHostsSingleClickRestoresTheWindow) {
 // click (the double click restores there); the window stays in the tray.
 TEST_F(TrayClickTest, AnXEmbedTraysSingleClickLeavesTheWindowInTheTray) {
   ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kWatcherService).value());
-  ASSERT_TRUE(StartXEmbedHost()) << "trayer is needed (apt-get install trayer)";
+  ASSERT_TRUE(testing::StartXEmbedTray(tray)) << "trayer is needed (apt-get install trayer)";
   ShowWindow();
   window->HideToTray();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));

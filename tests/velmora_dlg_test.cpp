@@ -49,6 +49,18 @@ class WindowTest : public ::testing::Test, public testing::WindowRig {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
 
+  // Runs the window with a quick blink period, then lets the driver run so
+  // that no blinking prompt changes the page meanwhile.
+  void RunWithThePromptStill() {
+    Make();
+    window->SetBlinkPeriod(std::chrono::milliseconds(20));
+    ASSERT_TRUE(window->Start());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    context->flags.driverRunning.store(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->statusBlinking(); }, 5000));
+  }
+
   const skin::SkinLayout& Layout() const { return context->layout; }
 
   QImage Shown() {
@@ -187,14 +199,8 @@ class PaintLog : public QObject {
 // A pointer move or a blink of the prompt paints only the buttons and texts
 // it changed, and the screen still shows exactly the page painted whole.
 TEST_F(WindowTest, HoverAndBlinkRepaintOnlyWhatChangedAndTheScreenShowsTheWholePage) {
-  Make();
-  window->SetBlinkPeriod(std::chrono::milliseconds(20));
-  ASSERT_TRUE(window->Start());
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   // The pointer first, with the page still: the driver runs, nothing blinks.
-  context->flags.driverRunning.store(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->statusBlinking(); }, 5000));
+  RunWithThePromptStill();
   window->update();
   PaintLog log;
   window->installEventFilter(&log);
@@ -588,14 +594,8 @@ class FrameLog : public QObject {
 // it settles: no pixel of the page left (around the lists) and no empty list
 // or stale counter.
 TEST_F(WindowTest, APageSwitchShowsTheWholeNewPageInItsFirstFrame) {
-  Make();
-  window->SetBlinkPeriod(std::chrono::milliseconds(20));
-  ASSERT_TRUE(window->Start());
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   // The driver runs: no blinking prompt changes the main page meanwhile.
-  context->flags.driverRunning.store(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->statusBlinking(); }, 5000));
+  RunWithThePromptStill();
   // (The color page's light preview changes by itself: it is left out.)
   for (const auto& [tab, page] :
        {std::pair{skin::kTabAdvanced, skin::kPageAdvanced}, std::pair{skin::kTabMain, skin::kPageMain},

@@ -53,14 +53,6 @@ class X11WindowTest : public ::testing::Test, public testing::WindowRig {
     return region;
   }
 
-  // Starts a notification area host and waits until Qt sees it.
-  bool StartTrayHost() {
-    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom"),
-                                          QStringLiteral("--widthtype"), QStringLiteral("request")});
-    if (!tray.waitForStarted(5000)) return false;
-    return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
-  }
-
   // Starts openbox, a window manager that iconifies and places windows.
   bool StartWindowManager() {
     windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
@@ -222,7 +214,7 @@ TEST_F(X11WindowTest, ADiagonalWayToASubMenuKeepsIt) {
 }
 
 TEST_F(X11WindowTest, HideToTrayAndBackByDoubleClickAndByTheMenu) {
-  ASSERT_TRUE(StartTrayHost()) << "trayer is needed (apt-get install trayer)";
+  ASSERT_TRUE(testing::StartXEmbedTray(tray)) << "trayer is needed (apt-get install trayer)";
   Run();
   Click(Main(13));
   QTest::qWait(100);
@@ -266,7 +258,7 @@ TEST_F(X11WindowTest, HideToTrayAndBackByDoubleClickAndByTheMenu) {
 // window without a user's click is its focus policy's call.)
 TEST_F(X11WindowTest, EveryRestoreFromTheTrayUnderAWindowManagerShowsTheWindowWhereItWas) {
   ASSERT_TRUE(StartWindowManager()) << "openbox is needed (apt-get install openbox)";
-  ASSERT_TRUE(StartTrayHost()) << "trayer is needed (apt-get install trayer)";
+  ASSERT_TRUE(testing::StartXEmbedTray(tray)) << "trayer is needed (apt-get install trayer)";
   Run();
   window->move(120, 90);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(120, 90); }, 3000));

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +21,15 @@
 #include "tests/test_support.h"
 
 namespace velmora::testing {
+
+// Starts trayer, an XEmbed notification area at the screen's bottom, and
+// waits until Qt sees it.
+inline bool StartXEmbedTray(QProcess& tray) {
+  tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom"),
+                                        QStringLiteral("--widthtype"), QStringLiteral("request")});
+  if (!tray.waitForStarted(5000)) return false;
+  return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
+}
 
 enum class MouseKind { kPresent, kAbsent, kNoAccess };
 
