@@ -1,5 +1,6 @@
 #include "app/velmora_dlg.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +27,7 @@
 #include "app/program_icon.h"
 #include "config/file_messages.h"
 #include "i18n/ui_language.h"
+#include "platform/large_buffer.h"
 #include "platform/log.h"
 #include "platform/virtual_keys.h"
 #include "skin/skin_images.h"
@@ -184,9 +187,30 @@ bool CVelmoraDlg::Start(StartMode mode) {
     return false;
   }
 
-  std::this_thread::sleep_for(kSearchToApplyPause);
+  // The pause before the apply prepares the window's surface for a shown
+  // start: the window is still shown only after the apply, and that comes
+  // no sooner than the pause after the search.
+  const auto applyAt = std::chrono::steady_clock::now() + kSearchToApplyPause;
+  if (mode == StartMode::kShown) PrepareSurface();
+  std::this_thread::sleep_until(applyAt);
   ctx_.applier.Apply();
   return true;
+}
+
+void CVelmoraDlg::PrepareSurface() {
+  (void)winId();
+  // On X11 the buffer the first paint fills is made now and its pages made
+  // present in one call: filling 1.9 MB of new pages one fault at a time
+  // took a third of the first paint. Only there: Qt paints the whole surface
+  // first when it makes the buffer itself, and later paints only what lies
+  // inside the mask, which X11 cuts the window to but other platforms show.
+  QBackingStore* store = backingStore();
+  if (store == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  store->resize(size());
+  // Only the address is read here (constBits: nothing is copied); the paint
+  // fills the buffer as usual.
+  if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice()))
+    PrefaultMemory(image->constBits(), static_cast<std::size_t>(image->sizeInBytes()));
 }
 
 QSystemTrayIcon* CVelmoraDlg::trayIcon() {
@@ -372,13 +396,27 @@ void CVelmoraDlg::paintEvent(QPaintEvent* event) {
   mainPage_.BeforePaint();
   const skin::PageView view = CurrentView();
   const QRegion area = event->region();
-  if (backBuffer_.size() != size()) backBuffer_ = QImage(size(), QImage::Format_RGB32);
-  {
-    QPainter buffer(&backBuffer_);
-    skin::PaintPage(buffer, area, ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page), overlay_);
+  // The page is painted on an RGB32 image, as it always was. Where the
+  // window's surface is one (X11, Qt's offscreen platform) the page is
+  // painted straight into it, which keeps it between paints; a surface of
+  // another format (one with alpha blends and anti-aliases text otherwise)
+  // gets a kept RGB32 buffer, copied over.
+  QBackingStore* store = backingStore();
+  const auto* surface = dynamic_cast<const QImage*>(store != nullptr ? store->paintDevice() : nullptr);
+  const skin::PageImages images = skin::LoadPageImages(ctx_.layout, view.page);
+  if (surface != nullptr && surface->format() == QImage::Format_RGB32) {
+    backBuffer_ = QImage();
+    QPainter painter(this);
+    skin::PaintPage(painter, area, ctx_.layout, view, images, overlay_);
+  } else {
+    if (backBuffer_.size() != size()) backBuffer_ = skin::NewImage(size(), QImage::Format_RGB32);
+    {
+      QPainter buffer(&backBuffer_);
+      skin::PaintPage(buffer, area, ctx_.layout, view, images, overlay_);
+    }
+    QPainter painter(this);
+    for (const QRect& r : area) painter.drawImage(r.topLeft(), backBuffer_, r);
   }
-  QPainter painter(this);
-  for (const QRect& r : area) painter.drawImage(r.topLeft(), backBuffer_, r);
   invalid_ -= area;
 
   if (shown_) {

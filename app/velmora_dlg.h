@@ -216,6 +216,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void EnsureRestored(int triesLeft);
   QString ChooseFile(FileDialog kind);
   void StartBlinkerThread();
+  // Makes the native window and the buffer of its first paint, not shown yet.
+  void PrepareSurface();
   void CreateTray();
   void ShowTrayMenu();
   void CreateSystemMenu();
@@ -236,8 +238,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   QIcon icon_;
   MessageSink message_;
   FileChooser chooseFile_;
-  // The page as last painted (kept between paints so that a paint redraws
-  // only the area that changed) and the view it shows there.
+  // Where the window's surface is no RGB32 image, the page as last painted
+  // (kept between paints so that a paint redraws only the area that
+  // changed); and the view last painted.
   QImage backBuffer_;
   std::optional<skin::PageView> shown_;
   // What the repaint requests have asked for since the last paint; UpdateNow

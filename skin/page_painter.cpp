@@ -323,7 +323,12 @@ void PaintPage(QPainter& painter, const QRegion& area, const SkinLayout& layout,
   painter.save();
   painter.setClipRegion(area);
   // What a missing resting image leaves: black, as an empty surface shows.
-  for (const QRect& r : area) painter.fillRect(r, Qt::black);
+  // Where an opaque resting image covers the area the black is never seen,
+  // and a whole page is not filled twice.
+  QRegion uncovered = area;
+  if (!images.normal.isNull() && !images.normal.hasAlphaChannel())
+    uncovered -= QRect(QPoint(0, 0), images.normal.size());
+  for (const QRect& r : uncovered) painter.fillRect(r, Qt::black);
   if (!images.normal.isNull()) {
     for (const QRect& r : area) painter.drawImage(r.topLeft(), images.normal, r);
   }

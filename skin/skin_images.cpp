@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/large_buffer.h"
 #include "platform/log.h"
 
 namespace velmora::skin {
@@ -35,19 +36,51 @@ void DarkRuns(const QRgb* row, int width, std::vector<Run>& runs) {
   }
 }
 
+// Below this, an image's pages are few and the usual allocator is as quick.
+constexpr std::size_t kLargeImageBytes = std::size_t{512} << 10;
+
+struct LargeBlock {
+  void* buffer;
+  std::size_t bytes;
+};
+
+void FreeLargeBlock(void* info) {
+  auto* block = static_cast<LargeBlock*>(info);
+  FreeLargeBuffer(block->buffer, block->bytes);
+  delete block;
+}
+
 QRegion RegionOf(const QRect& rect) {
   return rect.isEmpty() ? QRegion() : QRegion(rect);
 }
 
 }  // namespace
 
+QImage NewImage(QSize size, QImage::Format format) {
+  if (size.isEmpty() || format == QImage::Format_Invalid) return QImage(size, format);
+  const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+  // QImage's own scan-line padding: 32-bit aligned.
+  const qsizetype bytesPerLine = (qsizetype{size.width()} * depth + 31) / 32 * 4;
+  const auto bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(size.height());
+  if (bytes < kLargeImageBytes) return QImage(size, format);
+  void* buffer = AllocateLargeBuffer(bytes);
+  if (buffer == nullptr) return QImage(size, format);
+  return QImage(static_cast<uchar*>(buffer), size.width(), size.height(), bytesPerLine, format,
+                FreeLargeBlock, new LargeBlock{buffer, bytes});
+}
+
 QImage LoadSkinImage(const std::filesystem::path& file) {
   QImageReader reader(QString::fromStdString(file.string()));
   reader.setDecideFormatFromContent(true);
-  QImage image = reader.read();
-  if (image.isNull())
+  // A reader fills an image of the right size and format in place, so the
+  // pixels go straight into the quick memory.
+  QImage image;
+  if (const QSize size = reader.size(); size.isValid()) image = NewImage(size, reader.imageFormat());
+  if (!reader.read(&image)) {
     LogWarning(LogCategory::Ui,
                "cannot read skin image " + file.string() + ": " + reader.errorString().toStdString());
+    return QImage();
+  }
   return image;
 }
 

@@ -17,6 +17,11 @@ namespace velmora::skin {
 // or cannot be decoded.
 QImage LoadSkinImage(const std::filesystem::path& file);
 
+// A new image of size and format whose pixels are not yet set. A large one
+// (a page, the window's back buffer) lives in memory of its own that is
+// quick to fill on first use (platform/large_buffer.h).
+QImage NewImage(QSize size, QImage::Format format);
+
 // The light-pixel rule of mask images: a pixel whose red, green and blue are
 // each above this value is cut out of the shape.
 inline constexpr int kMaskLightThreshold = 100;

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <cstring>
 
 #include "skin/skin_images.h"
 #include "tests/test_support.h"
@@ -130,6 +131,37 @@ TEST(LoadSkinImage, FormatComesFromContentNotName) {
   testing::WriteFile(dir / "broken.jpg", "not an image");
   EXPECT_TRUE(LoadSkinImage(dir / "broken.jpg").isNull());
   EXPECT_TRUE(LoadSkinImage(dir / "missing.jpg").isNull());
+}
+
+// Large images are read into memory of their own (NewImage); what is read
+// there is what a plain read gives, whatever the image's format.
+TEST(LoadSkinImage, ALargeImageHasThePixelsOfAPlainRead) {
+  TempDir dir;
+  QImage withAlpha(900, 700, QImage::Format_ARGB32);
+  withAlpha.fill(QColor(10, 200, 30, 90));
+  QImage grey(1000, 800, QImage::Format_Grayscale8);
+  for (int y = 0; y < grey.height(); ++y) std::memset(grey.scanLine(y), y % 256, grey.width());
+  ASSERT_TRUE(withAlpha.save(QString::fromStdString((dir / "alpha.png").string()), "PNG"));
+  ASSERT_TRUE(grey.save(QString::fromStdString((dir / "grey.jpg").string()), "JPG"));
+  const std::filesystem::path shipped = VELMORA_SOURCE_DIR "/skins/main_normal.jpg";
+  for (const auto& file : {shipped, dir / "alpha.png", dir / "grey.jpg"}) {
+    const QImage plain(QString::fromStdString(file.string()));
+    ASSERT_FALSE(plain.isNull()) << file;
+    EXPECT_EQ(LoadSkinImage(file), plain) << file;
+  }
+}
+
+TEST(NewImage, ALargeImageIsWritableAndACopyOfItIsItsOwn) {
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Grayscale8}) {
+    QImage image = NewImage(QSize(1100, 900), format);
+    ASSERT_EQ(image.size(), QSize(1100, 900));
+    ASSERT_EQ(image.format(), format);
+    image.fill(Qt::white);
+    QImage copy = image;
+    copy.setPixelColor(5, 5, Qt::black);
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white)) << format;
+    EXPECT_EQ(copy.pixelColor(5, 5), QColor(Qt::black)) << format;
+  }
 }
 
 TEST(ToQRect, ButtonsAndCornersCoverTheirOwnAreas) {
