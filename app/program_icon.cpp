@@ -71,7 +71,7 @@ QByteArray ProgramIconSvg() {
 
 QIcon ProgramIcon() {
   QIcon icon;
-  for (const int size : {16, 32, 48, 256}) icon.addPixmap(QPixmap::fromImage(DrawProgramIcon(size)));
+  for (const int size : {16, 32, 48}) icon.addPixmap(QPixmap::fromImage(DrawProgramIcon(size)));
   return icon;
 }
 

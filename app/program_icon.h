@@ -15,7 +15,10 @@ QImage DrawProgramIcon(int size);
 // The icon as SVG text, the same shapes in the same colours.
 QByteArray ProgramIconSvg();
 
-// The window's and the tray's icon: the picture at 16, 32, 48 and 256 pixels.
+// The window's and the tray's icon: the picture at 16, 32 and 48 pixels, the
+// sizes of title bars, task lists and trays. Larger views (a dock, a
+// launcher) take the installed icon of the desktop file instead; a 256-pixel
+// picture here cost the window's start more than all the others together.
 QIcon ProgramIcon();
 
 }  // namespace velmora

@@ -101,12 +101,15 @@ void CVelmoraDlg::SetBlinkPeriod(std::chrono::milliseconds halfPeriod) {
 
 bool CVelmoraDlg::Start(StartMode mode) {
   skin::RegisterSkinFonts();
-  // The font files are found and read meanwhile, not at the first paint.
-  textWarmer_ = skin::WarmSkinText();
+  // The desktop's font list is read meanwhile, not at the first paint.
+  fontList_ = skin::LoadFontList();
   // The workers start before any file is read; they wait for the device
   // (listener) or for a press (executor) and read nothing before that.
   ctx_.StartWorkers();
   StartBlinkerThread();
+  // The first paint's images are decoded while the rest of start-up runs;
+  // loading the image decoder's plug-in comes with the first of them.
+  preloader_ = std::make_unique<skin::SkinImagePreloader>(skin::FirstPaintImages(ctx_.skinsFolder));
 
   CreateSystemMenu();
   setWindowIcon(icon_);
@@ -117,8 +120,6 @@ bool CVelmoraDlg::Start(StartMode mode) {
     CloseSequence();
     return false;
   }
-  // The first paint's images are decoded while the rest of start-up runs.
-  preloader_ = std::make_unique<skin::SkinImagePreloader>(skin::FirstPaintImages(ctx_.layout));
   // A message of a step that goes on ("加载ini错误！", a missing macro file)
   // is modal: a close request (a signal) may have ended the program
   // meanwhile, and then nothing more is done.
@@ -428,7 +429,7 @@ void CVelmoraDlg::paintEvent(QPaintEvent* event) {
     LogDebug(LogCategory::Ui, "first paint");
     // The other pages' and the menus' images, decoded while nothing else
     // needs the processor.
-    preloader_ = std::make_unique<skin::SkinImagePreloader>(skin::LaterImages(ctx_.layout));
+    preloader_ = std::make_unique<skin::SkinImagePreloader>(skin::LaterImages(ctx_.skinsFolder));
     // What start-up left until the window could be seen.
     QMetaObject::invokeMethod(
         this,

@@ -249,8 +249,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // Decodes skin images on a thread of its own: the first paint's during
   // start-up, the others after the first paint.
   std::unique_ptr<skin::SkinImagePreloader> preloader_;
-  // Draws a line in the skin's font during start-up (joined at the end).
-  std::jthread textWarmer_;
+  // Reads the font list during start-up (joined at the end).
+  std::jthread fontList_;
   bool ended_ = false;
   // The message box being shown, closed when the window ends.
   QMessageBox* openMessage_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 
@@ -296,13 +297,12 @@ void RegisterSkinFonts() {
   QFont::insertSubstitutions(QString::fromUtf8(kFontFamily), kFontStandIns);
 }
 
-std::jthread WarmSkinText() {
+std::jthread LoadFontList() {
   return std::jthread([font = SkinFont()] {
-    // Latin and Chinese: the skin's texts use both faces.
-    QImage scratch(64, 16, QImage::Format_RGB32);
-    QPainter painter(&scratch);
-    painter.setFont(font);
-    painter.drawText(0, 12, QString::fromUtf8("Velmora DPI 0123456789 宋体鼠标"));
+    (void)QFontDatabase::families();
+    // The faces that stand in for the skin's face (fontconfig's sorted
+    // match, a few milliseconds) are kept for every thread as well.
+    (void)QFontMetrics(font).height();
   });
 }
 

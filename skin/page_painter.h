@@ -148,10 +148,11 @@ QFont SkinFont();
 QString FitText(const QFontMetrics& metrics, const QString& text, int width);
 void RegisterSkinFonts();
 
-// Draws a line of text in the skin's font on a thread of its own, so that
-// the font files are found and read while start-up's other steps run and
-// the first paint does not wait for them.
-std::jthread WarmSkinText();
+// Reads the desktop's font list (fontconfig's caches, about 10 ms) on a
+// thread of its own while start-up's other steps run, so that the first
+// paint does not wait for it. Only the list is shared between threads: the
+// faces and glyphs a thread loads are its own, so nothing else is done here.
+std::jthread LoadFontList();
 
 // A macro's name as it is drawn where room pixels are free, in every
 // language: whole when it fits, else cut at the right with "…". Only the

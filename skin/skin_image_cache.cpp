@@ -1,6 +1,7 @@
 #include "skin/skin_image_cache.h"
 
 #include "skin/skin_images.h"
+#include "skin/skin_layout.h"
 
 namespace velmora::skin {
 namespace {
@@ -73,15 +74,15 @@ QImage CachedSkinImage(const fs::path& file) {
   return SkinImageCache::Shared().Image(file);
 }
 
-std::vector<fs::path> FirstPaintImages(const SkinLayout& layout) {
+std::vector<fs::path> FirstPaintImages(const fs::path& skinsFolder) {
   std::vector<fs::path> images;
   for (const std::string_view name :
        {files::kMainNormal, files::kMainOver, files::kMainDown, files::kDpiSlider})
-    images.push_back(layout.File(name));
+    images.push_back(skinsFolder / name);
   return images;
 }
 
-std::vector<fs::path> LaterImages(const SkinLayout& layout) {
+std::vector<fs::path> LaterImages(const fs::path& skinsFolder) {
   std::vector<fs::path> images;
   for (const std::string_view name :
        {files::kAdvancedNormal, files::kAdvancedOver, files::kAdvancedDown, files::kColorNormal,
@@ -89,7 +90,7 @@ std::vector<fs::path> LaterImages(const SkinLayout& layout) {
         files::kMenuMask, files::kMenuNormal, files::kMenuOver, files::kMenuDown, files::kSubMenuMask,
         files::kSubMenuNormal, files::kSubMenuOver, files::kSubMenuDown, files::kWarningMask,
         files::kWarningNormal, files::kWarningOver})
-    images.push_back(layout.File(name));
+    images.push_back(skinsFolder / name);
   return images;
 }
 

@@ -15,8 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "skin/skin_layout.h"
-
 namespace velmora::skin {
 
 class SkinImageCache {
@@ -62,10 +60,10 @@ QImage CachedSkinImage(const std::filesystem::path& file);
 
 // The images the main page's first paint needs: its three looks and the
 // slider knob.
-std::vector<std::filesystem::path> FirstPaintImages(const SkinLayout& layout);
+std::vector<std::filesystem::path> FirstPaintImages(const std::filesystem::path& skinsFolder);
 // The skin's other images: the other pages and the light preview, then the
 // menus and the warning window.
-std::vector<std::filesystem::path> LaterImages(const SkinLayout& layout);
+std::vector<std::filesystem::path> LaterImages(const std::filesystem::path& skinsFolder);
 
 // Decodes files into the shared cache on a thread of its own, in the given
 // order, so that the first paint of another page or menu finds its images

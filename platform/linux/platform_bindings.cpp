@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,7 +149,20 @@ std::unique_ptr<FileReplacer> CreateFileReplacer() {
 }
 
 PlatformBindings CreatePlatformBindings() {
-  return {CreateInputSink(), CreateShellLauncher(), CreatePointerSpeed(), CreateFileReplacer()};
+#if VELMORA_WITH_X11
+  // The bindings open their display connections side by side below and use
+  // them from several threads later: Xlib must know before its first use
+  // (the window's Qt has usually said it already; saying it again is no
+  // harm).
+  XInitThreads();
+#endif
+  // Each binding opens a connection of its own (to the display, the session
+  // bus), a few round trips each; opened one after the other they held up
+  // start-up for 4 to 5 ms.
+  auto launcher = std::async(std::launch::async, CreateShellLauncher);
+  auto pointerSpeed = std::async(std::launch::async, CreatePointerSpeed);
+  std::unique_ptr<InputSink> input = CreateInputSink();
+  return {std::move(input), launcher.get(), pointerSpeed.get(), CreateFileReplacer()};
 }
 
 std::unique_ptr<KeyCapture> CreateKeyCapture() {
