@@ -169,8 +169,11 @@ Document Document::Parse(std::string_view bytes) {
 Document Document::Load(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Document{};
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return Parse(bytes);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Document doc = Parse(bytes);
+  doc.loadedFrom_ = path;
+  doc.loadedBytes_ = std::move(bytes);
+  return doc;
 }
 
 std::optional<std::size_t> Document::FindKey(std::u16string_view section, std::u16string_view key) const {
@@ -288,7 +291,9 @@ std::string Document::Serialize() const {
 }
 
 SaveResult Document::Save(const std::filesystem::path& path, FileReplacer& files) const {
-  return files.Replace(path, Serialize());
+  std::string bytes = Serialize();
+  if (!loadedFrom_.empty() && path == loadedFrom_ && bytes == loadedBytes_) return {};
+  return files.Replace(path, std::move(bytes));
 }
 
 std::string ReadString(const std::filesystem::path& path, std::string_view section, std::string_view key,

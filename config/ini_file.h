@@ -78,7 +78,9 @@ class Document {
   // The file's bytes in the encoding it was read in (UTF-8 for a new file).
   std::string Serialize() const;
 
-  // Replaces the file at path with Serialize().
+  // Replaces the file at path with Serialize(); a document saved back to the
+  // file it was loaded from unchanged leaves the file alone (an apply that
+  // changes nothing costs no write and no sync).
   SaveResult Save(const std::filesystem::path& path, FileReplacer& files) const;
 
   Encoding encoding() const { return encoding_; }
@@ -91,6 +93,9 @@ class Document {
   Encoding encoding_ = Encoding::Utf8;
   // The odd last byte of a UTF-16 file, kept at the end of the file.
   std::string oddByte_;
+  // Where Load read the document from, and the bytes it read.
+  std::filesystem::path loadedFrom_;
+  std::string loadedBytes_;
 };
 
 // One profile read: Document::Load(path).Read(...).

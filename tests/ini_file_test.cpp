@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -170,6 +171,35 @@ TEST(IniWrite, InterruptedWriteLeavesThePreviousFileIntact) {
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// The inode of a file: a replacement by rename gives the name a new one.
+ino_t InodeOf(const std::filesystem::path& file) {
+  struct stat status {};
+  return stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+TEST(IniWrite, AnUnchangedDocumentLeavesItsFileAloneAndAChangedOneReplacesIt) {
+  TempDir dir;
+  const auto file = dir / "config.ini";
+  WriteFile(file, "[Config1]\r\nDPI_LEVEL=2\r\n");
+  const ino_t original = InodeOf(file);
+  ASSERT_NE(original, 0u);
+
+  Document same = Document::Load(file);
+  same.Write("Config1", "DPI_LEVEL", "2");
+  ASSERT_TRUE(same.Save(file, TestFiles()));
+  EXPECT_EQ(InodeOf(file), original);
+
+  // The same bytes to another file are a write all the same.
+  ASSERT_TRUE(same.Save(dir / "copy.ini", TestFiles()));
+  EXPECT_EQ(ReadFile(dir / "copy.ini"), "[Config1]\r\nDPI_LEVEL=2\r\n");
+
+  Document changed = Document::Load(file);
+  changed.Write("Config1", "DPI_LEVEL", "3");
+  ASSERT_TRUE(changed.Save(file, TestFiles()));
+  EXPECT_NE(InodeOf(file), original);
+  EXPECT_EQ(ReadFile(file), "[Config1]\r\nDPI_LEVEL=3\r\n");
 }
 
 TEST(IniWrite, ReplacesTheFileALinkPointsTo) {
