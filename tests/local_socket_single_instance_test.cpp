@@ -1,6 +1,8 @@
 #include "platform/linux/local_socket_single_instance.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +10,9 @@
 #include <QFile>
 #include <QLockFile>
 #include <QSignalSpy>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "tests/test_support.h"
 #include "tests/warning_log.h"
@@ -29,6 +34,41 @@ TEST(LocalSocketSingleInstance, ASecondStartAsksTheFirstToShowItsWindow) {
   EXPECT_FALSE(second.Acquire());
   ASSERT_TRUE(shown.wait(2000));
   EXPECT_EQ(shown.count(), 1);
+}
+
+// Whatever else reaches the socket asks for nothing; the socket goes with
+// the instance.
+TEST(LocalSocketSingleInstance, OtherTextOnTheSocketIsIgnoredAndTheSocketGoesWithTheInstance) {
+  testing::TempDir dir;
+  const std::string socketPath = (dir / "CVelmoraApp.socket").string();
+  // The peer below connects by path; the scratch folder's own path may be
+  // longer than a socket address holds, so the peer goes in by a link.
+  char shortName[] = "/tmp/velmora-peer-XXXXXX";
+  ASSERT_NE(mkdtemp(shortName), nullptr);
+  const std::filesystem::path link = std::filesystem::path(shortName) / "s";
+  std::filesystem::create_symlink(socketPath, link);
+  {
+    LocalSocketSingleInstance first(QStringLiteral("CVelmoraApp"), Folder(dir));
+    ASSERT_TRUE(first.Acquire());
+    QSignalSpy shown(&first, &LocalSocketSingleInstance::showRequested);
+    for (const std::string& junk : {std::string("hello\nshow \n"), std::string(500, 'x')}) {
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, link.c_str(), sizeof address.sun_path - 1);
+      ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+      ASSERT_EQ(send(fd, junk.data(), junk.size(), 0), static_cast<ssize_t>(junk.size()));
+      close(fd);
+    }
+    EXPECT_FALSE(shown.wait(300));
+
+    LocalSocketSingleInstance second(QStringLiteral("CVelmoraApp"), Folder(dir));
+    EXPECT_FALSE(second.Acquire());
+    ASSERT_TRUE(shown.wait(2000));
+    EXPECT_EQ(shown.count(), 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(socketPath));
+  std::filesystem::remove_all(shortName);
 }
 
 TEST(LocalSocketSingleInstance, ALockLeftByADeadProcessIsTakenOver) {

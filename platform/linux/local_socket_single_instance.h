@@ -1,14 +1,17 @@
-// SingleInstance with a lock file and a local socket (Qt's QLockFile and
-// QLocalServer): the first start takes the lock and listens on the socket; a
-// later one writes its show request there.
+// SingleInstance with a lock file (Qt's QLockFile) and a local socket beside
+// it: the first start takes the lock and listens on the socket; a later one
+// writes its show request there. The socket is a plain Unix-domain socket
+// watched by the event loop, so that the program needs no network library.
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/single_instance.h"
 
@@ -19,7 +22,8 @@ class LocalSocketSingleInstance : public QObject, public SingleInstance {
 
  public:
   // name identifies the program ("CVelmoraApp"); folder holds the lock file
-  // (the user's runtime folder in the product, a scratch folder in tests).
+  // and the socket (the user's runtime folder in the product, a scratch
+  // folder in tests), so that two users never meet.
   LocalSocketSingleInstance(const QString& name, const QString& folder, QObject* parent = nullptr);
   ~LocalSocketSingleInstance() override;
 
@@ -30,11 +34,24 @@ class LocalSocketSingleInstance : public QObject, public SingleInstance {
   void showRequested();
 
  private:
-  void OnConnection();
+  struct Peer {
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::string received;
+  };
 
-  QString serverName_;
+  // A later start: asks the holder of the lock for its window; false with
+  // the reason in why when nobody answers.
+  bool AskToShow(std::string& why) const;
+  void Listen();
+  void OnConnection();
+  void OnPeerReadable(int fd);
+  void ClosePeer(int fd);
+
+  std::string socketPath_;
   std::unique_ptr<QLockFile> lock_;
-  std::unique_ptr<QLocalServer> server_;
+  int listener_ = -1;
+  std::unique_ptr<QSocketNotifier> listenerNotifier_;
+  std::map<int, Peer> peers_;  // by descriptor
   std::function<void()> onShowRequest_;
 };
 

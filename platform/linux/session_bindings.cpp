@@ -1,6 +1,6 @@
 // The bindings of platform_bindings.h that live on the window's event loop:
-// the single-instance lock and the login manager's power signals, both
-// through Qt (QLocalServer, QtDBus).
+// the single-instance lock and socket (QLockFile, QSocketNotifier) and the
+// login manager's power signals (QtDBus).
 #include <QDBusConnection>
 #include <QString>
 
