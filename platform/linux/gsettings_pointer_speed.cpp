@@ -1,6 +1,6 @@
 #include "platform/linux/gsettings_pointer_speed.h"
 
-#include <gio/gio.h>
+#include "platform/linux/gio_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,26 +26,29 @@ int SpeedOfDesktopAccelSpeed(double accelSpeed) {
 }
 
 std::unique_ptr<GSettingsPointerSpeed> GSettingsPointerSpeed::Open() {
+  const GioLibrary* gio = Gio();
+  if (gio == nullptr) return nullptr;
   // g_settings_new aborts the process for a schema that is not installed.
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  GSettingsSchemaSource* source = gio->settings_schema_source_get_default();
   if (source == nullptr) return nullptr;
-  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kSchema, TRUE);
+  GSettingsSchema* schema = gio->settings_schema_source_lookup(source, kSchema, TRUE);
   if (schema == nullptr) return nullptr;
-  const bool hasKey = g_settings_schema_has_key(schema, kKey);
-  g_settings_schema_unref(schema);
+  const bool hasKey = gio->settings_schema_has_key(schema, kKey);
+  gio->settings_schema_unref(schema);
   if (!hasKey) return nullptr;
-  return std::unique_ptr<GSettingsPointerSpeed>(new GSettingsPointerSpeed(g_settings_new(kSchema)));
+  return std::unique_ptr<GSettingsPointerSpeed>(new GSettingsPointerSpeed(*gio, gio->settings_new(kSchema)));
 }
 
-GSettingsPointerSpeed::GSettingsPointerSpeed(GSettings* settings) : settings_(settings) {}
+GSettingsPointerSpeed::GSettingsPointerSpeed(const GioLibrary& gio, GSettings* settings)
+    : gio_(gio), settings_(settings) {}
 
 GSettingsPointerSpeed::~GSettingsPointerSpeed() {
-  g_object_unref(settings_);
+  gio_.object_unref(settings_);
 }
 
 std::optional<int> GSettingsPointerSpeed::Read() {
   std::lock_guard lock(mutex_);
-  return SpeedOfDesktopAccelSpeed(g_settings_get_double(settings_, kKey));
+  return SpeedOfDesktopAccelSpeed(gio_.settings_get_double(settings_, kKey));
 }
 
 bool GSettingsPointerSpeed::Set(int speed) {
@@ -57,11 +60,11 @@ bool GSettingsPointerSpeed::Set(int speed) {
     value = *original_;
     original_.reset();
   } else {
-    if (!original_) original_ = g_settings_get_double(settings_, kKey);
+    if (!original_) original_ = gio_.settings_get_double(settings_, kKey);
     value = DesktopAccelSpeedFor(speed);
   }
-  const bool written = g_settings_set_double(settings_, kKey, value) != FALSE;
-  g_settings_sync();
+  const bool written = gio_.settings_set_double(settings_, kKey, value) != FALSE;
+  gio_.settings_sync();
   return written;
 }
 

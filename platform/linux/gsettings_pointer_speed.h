@@ -29,6 +29,8 @@ typedef struct _GSettings GSettings;
 
 namespace velmora {
 
+struct GioLibrary;
+
 double DesktopAccelSpeedFor(int speed);  // speed clamped to 1..20
 int SpeedOfDesktopAccelSpeed(double accelSpeed);
 
@@ -52,8 +54,9 @@ class GSettingsPointerSpeed final : public PointerSpeed {
   bool Set(int speed) override;
 
  private:
-  explicit GSettingsPointerSpeed(GSettings* settings);
+  GSettingsPointerSpeed(const GioLibrary& gio, GSettings* settings);
 
+  const GioLibrary& gio_;
   std::mutex mutex_;
   GSettings* const settings_;       // every use under mutex_
   std::optional<double> original_;  // the user's value before the first change; under mutex_

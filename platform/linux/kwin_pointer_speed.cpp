@@ -1,7 +1,6 @@
 #include "platform/linux/kwin_pointer_speed.h"
 
-#include <gio/gio.h>
-
+#include "platform/linux/gio_library.h"
 #include "platform/linux/gsettings_pointer_speed.h"
 #include "platform/log.h"
 
@@ -19,9 +18,9 @@ GVariant* GetProperty(GDBusConnection* bus, const std::string& path, const char*
                       const char* name) {
   GError* error = nullptr;
   GVariant* reply =
-      g_dbus_connection_call_sync(bus, KWinPointerSpeed::kService, path.c_str(), kProperties, "Get",
-                                  g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"),
-                                  G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+      Gio()->dbus_connection_call_sync(bus, KWinPointerSpeed::kService, path.c_str(), kProperties, "Get",
+                                       g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"),
+                                       G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
   if (reply == nullptr) {
     LogDebug(LogCategory::Platform, std::string("KWin ") + path + " " + name + ": " + error->message);
     g_error_free(error);
@@ -52,7 +51,7 @@ std::optional<double> Acceleration(GDBusConnection* bus, const std::string& path
 
 bool SetAcceleration(GDBusConnection* bus, const std::string& path, double value) {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
+  GVariant* reply = Gio()->dbus_connection_call_sync(
       bus, KWinPointerSpeed::kService, path.c_str(), kProperties, "Set",
       g_variant_new("(ssv)", kDeviceInterface, "pointerAcceleration", g_variant_new_double(value)), nullptr,
       G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
@@ -68,11 +67,14 @@ bool SetAcceleration(GDBusConnection* bus, const std::string& path, double value
 }  // namespace
 
 std::unique_ptr<KWinPointerSpeed> KWinPointerSpeed::Open(const std::string& busAddress) {
+  // Every function of gio below is found: none is reached without it.
+  const GioLibrary* gio = Gio();
+  if (gio == nullptr) return nullptr;
   GError* error = nullptr;
   GDBusConnection* bus =
       busAddress.empty()
-          ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)
-          : g_dbus_connection_new_for_address_sync(
+          ? gio->bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)
+          : gio->dbus_connection_new_for_address_sync(
                 busAddress.c_str(),
                 static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
@@ -84,7 +86,7 @@ std::unique_ptr<KWinPointerSpeed> KWinPointerSpeed::Open(const std::string& busA
   }
   GVariant* names = GetProperty(bus, kManagerPath, kManagerInterface, "devicesSysNames");
   if (names == nullptr) {
-    g_object_unref(bus);
+    gio->object_unref(bus);
     return nullptr;
   }
   g_variant_unref(names);
@@ -94,7 +96,7 @@ std::unique_ptr<KWinPointerSpeed> KWinPointerSpeed::Open(const std::string& busA
 KWinPointerSpeed::KWinPointerSpeed(GDBusConnection* bus) : bus_(bus) {}
 
 KWinPointerSpeed::~KWinPointerSpeed() {
-  g_object_unref(bus_);
+  Gio()->object_unref(bus_);
 }
 
 std::vector<std::string> KWinPointerSpeed::PointerDevicesLocked() {
