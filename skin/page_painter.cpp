@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QStaticText>
+#include <unordered_map>
 
 #include "i18n/ui_language.h"
 #include "skin/skin_image_cache.h"
@@ -90,29 +92,56 @@ int TextTop(const QFontMetrics& metrics, const SkinButton& button) {
 }
 
 // The text as it fits its button: see FitText.
-PageText Fitted(const QFontMetrics& metrics, PageText item) {
-  if (item.button) {
-    const int room = item.button->width - (item.leftAligned ? kFunctionTextIndent : 0);
-    item.text = item.userName ? ElideName(metrics, item.text, room) : FitText(metrics, item.text, room);
-  }
-  return item;
+// A text as it is laid out in its field: the text drawn (cut to the field
+// where it must be), its advance and the box its ink may reach, from the
+// baseline's left end.
+struct LaidOut {
+  QString text;
+  int advance = 0;
+  QRect ink;
+  QStaticText glyphs;  // shaped once, drawn without shaping again
+};
+
+// Shaping a line of text is the costly part of measuring and cutting it, and
+// the same few texts are measured at every blink of the prompt and every
+// hover (each blink measured the status line 16 times). Each layout is kept
+// for the font, device and room it was made for; per thread, as Qt's font
+// engines are.
+const LaidOut& LayOut(const QFont& font, const QFontMetrics& metrics, const PageText& item) {
+  constexpr std::size_t kKeptLayouts = 512;
+  thread_local std::unordered_map<QString, LaidOut> kept;
+  const int room = item.button->width - (item.leftAligned ? kFunctionTextIndent : 0);
+  const QString key = font.key() + QLatin1Char('|') + QString::number(metrics.fontDpi()) + QLatin1Char('|') +
+                      QString::number(metrics.height()) + QLatin1Char('|') +
+                      QString::number(static_cast<int>(i18n::CurrentLanguage())) + QLatin1Char('|') +
+                      QString::number(room) + (item.userName ? QLatin1Char('n') : QLatin1Char('t')) + item.text;
+  if (const auto found = kept.find(key); found != kept.end()) return found->second;
+  if (kept.size() >= kKeptLayouts) kept.clear();
+  LaidOut laid;
+  laid.text = item.userName ? ElideName(metrics, item.text, room) : FitText(metrics, item.text, room);
+  laid.advance = metrics.horizontalAdvance(laid.text);
+  laid.ink = metrics.boundingRect(laid.text);
+  laid.glyphs.setText(laid.text);
+  laid.glyphs.setTextFormat(Qt::PlainText);
+  laid.glyphs.prepare(QTransform(), font);
+  return kept.emplace(key, std::move(laid)).first->second;
 }
 
 // The baseline's left end of a text.
-QPoint TextOrigin(const QFontMetrics& metrics, const PageText& item) {
+QPoint TextOrigin(const QFontMetrics& metrics, const PageText& item, const LaidOut& laid) {
   const SkinButton& b = *item.button;
   // The divisions truncate toward zero, so a text wider than its button
   // starts left of it.
-  const int x = item.leftAligned ? b.x + kFunctionTextIndent
-                                 : b.x + (b.width - metrics.horizontalAdvance(item.text)) / 2;
+  const int x = item.leftAligned ? b.x + kFunctionTextIndent : b.x + (b.width - laid.advance) / 2;
   return {x, TextTop(metrics, b) + metrics.ascent()};
 }
 
-void DrawText(QPainter& painter, const QFontMetrics& metrics, const PageText& given) {
-  if (!given.button || given.text.isEmpty()) return;
-  const PageText item = Fitted(metrics, given);
+void DrawText(QPainter& painter, const QFontMetrics& metrics, const PageText& item) {
+  if (!item.button || item.text.isEmpty()) return;
+  const LaidOut& laid = LayOut(painter.font(), metrics, item);
   painter.setPen(QColor(item.colour));
-  painter.drawText(TextOrigin(metrics, item), item.text);
+  const QPoint origin = TextOrigin(metrics, item, laid);
+  painter.drawStaticText(QPoint(origin.x(), origin.y() - metrics.ascent()), laid.glyphs);
 }
 
 // Antialiasing and glyphs that overhang their advance may reach a little
@@ -120,14 +149,13 @@ void DrawText(QPainter& painter, const QFontMetrics& metrics, const PageText& gi
 constexpr int kTextInkMargin = 3;
 
 // Every pixel a text may touch.
-QRect TextArea(const QFontMetrics& metrics, const PageText& given) {
-  if (!given.button || given.text.isEmpty()) return {};
-  const PageText item = Fitted(metrics, given);
-  const QPoint origin = TextOrigin(metrics, item);
-  const QRect box(origin.x(), origin.y() - metrics.ascent(), metrics.horizontalAdvance(item.text),
-                  metrics.height());
-  const QRect ink = metrics.boundingRect(item.text).translated(origin);
-  return (box | ink).adjusted(-kTextInkMargin, -kTextInkMargin, kTextInkMargin, kTextInkMargin);
+QRect TextArea(const QFont& font, const QFontMetrics& metrics, const PageText& item) {
+  if (!item.button || item.text.isEmpty()) return {};
+  const LaidOut& laid = LayOut(font, metrics, item);
+  const QPoint origin = TextOrigin(metrics, item, laid);
+  const QRect box(origin.x(), origin.y() - metrics.ascent(), laid.advance, metrics.height());
+  return (box | laid.ink.translated(origin))
+      .adjusted(-kTextInkMargin, -kTextInkMargin, kTextInkMargin, kTextInkMargin);
 }
 
 // Whether a text on button's line may touch area; needs no text measuring, so
@@ -366,15 +394,16 @@ QRegion ChangedArea(const SkinLayout& layout, const PageView& before, const Page
   // Measured as on the image the page is painted into, whose resolution may
   // differ from the screen's.
   static const QImage kPageDevice(1, 1, QImage::Format_RGB32);
-  const QFontMetrics metrics(SkinFont(), &kPageDevice);
+  const QFont font = SkinFont();
+  const QFontMetrics metrics(font, &kPageDevice);
   const QString statusBefore = StatusText(before);
   const QString statusAfter = StatusText(after);
   for (int n = 0; n < PageTextCount(after.page); ++n) {
     const PageText was = TextAt(layout, before, statusBefore, n);
     const PageText is = TextAt(layout, after, statusAfter, n);
     if (was == is) continue;
-    area += TextArea(metrics, was);
-    area += TextArea(metrics, is);
+    area += TextArea(font, metrics, was);
+    area += TextArea(font, metrics, is);
   }
   return area;
 }
