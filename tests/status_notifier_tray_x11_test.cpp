@@ -98,8 +98,6 @@ class StandInWatcher : public QObject {
 namespace velmora {
 namespace {
 
-using testing::MouseKind;
-
 class TrayClickTest : public ::testing::Test, public testing::WindowRig {
  protected:
   void TearDown() override {
@@ -149,14 +147,6 @@ class TrayClickTest : public ::testing::Test, public testing::WindowRig {
     return registered;
   }
 
-  void ShowWindow() {
-    Make(MouseKind::kPresent);
-    ASSERT_TRUE(window->Start());
-    window->move(40, 30);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  }
-
   // The bus name the item registered with, once it has.
   QString RegisteredItem() {
     QString item;
@@ -200,7 +190,7 @@ class TrayClickTest : public ::testing::Test, public testing::WindowRig {
 // the window comes back, not minimised, and the item leaves the panel.
 TEST_F(TrayClickTest, AStatusNotifierHostsSingleClickRestoresTheWindow) {
   ASSERT_TRUE(StartStatusNotifierHost());
-  ShowWindow();
+  StartShown();
   window->HideToTray();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
   ASSERT_TRUE(window->trayIcon()->isVisible());
@@ -232,7 +222,7 @@ TEST_F(TrayClickTest, AStatusNotifierHostsSingleClickRestoresTheWindow) {
 TEST_F(TrayClickTest, AnXEmbedTraysSingleClickLeavesTheWindowInTheTray) {
   ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kWatcherService).value());
   ASSERT_TRUE(testing::StartXEmbedTray(tray)) << "trayer is needed (apt-get install trayer)";
-  ShowWindow();
+  StartShown();
   window->HideToTray();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
   ASSERT_TRUE(window->trayIcon()->isVisible());

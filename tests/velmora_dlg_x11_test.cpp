@@ -26,18 +26,8 @@
 namespace velmora {
 namespace {
 
-using testing::MouseKind;
-
 class X11WindowTest : public ::testing::Test, public testing::WindowRig {
  protected:
-  void Run() {
-    Make(MouseKind::kPresent);
-    ASSERT_TRUE(window->Start());
-    window->move(40, 30);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  }
-
   // The bounding shape of the window as the X server has it.
   QRegion ServerShape() {
     Display* display = XOpenDisplay(nullptr);
@@ -88,7 +78,7 @@ class X11WindowTest : public ::testing::Test, public testing::WindowRig {
 };
 
 TEST_F(X11WindowTest, TheServerHoldsTheMaskShapeAndTheScreenShowsThePage) {
-  Run();
+  StartShown();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ServerShape().isEmpty(); }, 5000));
   const QRegion shape = ServerShape();
   EXPECT_EQ(shape, context->windowRegion);
@@ -135,7 +125,7 @@ TEST_F(X11WindowTest, TheServerHoldsTheMaskShapeAndTheScreenShowsThePage) {
 TEST_F(X11WindowTest, TheSystemMenuOpensFromTheServersRightClickAndAltSpace) {
   testing::XClient user;
   ASSERT_TRUE(user.ok());
-  Run();
+  StartShown();
   QMenu* menu = window->systemMenu();
   ASSERT_NE(menu, nullptr);
   const auto rightClick = [&](QPoint at) {
@@ -177,7 +167,7 @@ TEST_F(X11WindowTest, TheSystemMenuOpensFromTheServersRightClickAndAltSpace) {
 TEST_F(X11WindowTest, ADiagonalWayToASubMenuKeepsIt) {
   testing::XClient user;
   ASSERT_TRUE(user.ok());
-  Run();
+  StartShown();
   skin::FunctionMenus& menus = window->mainPage().menus();
   menus.SetSubMenuSwitchDelay(std::chrono::milliseconds(1500));
   const QPoint field = window->mapToGlobal(Centre(Main(skin::kFirstFunctionField + 1)));
@@ -215,7 +205,7 @@ TEST_F(X11WindowTest, ADiagonalWayToASubMenuKeepsIt) {
 
 TEST_F(X11WindowTest, HideToTrayAndBackByDoubleClickAndByTheMenu) {
   ASSERT_TRUE(testing::StartXEmbedTray(tray)) << "trayer is needed (apt-get install trayer)";
-  Run();
+  StartShown();
   Click(Main(13));
   QTest::qWait(100);
   EXPECT_FALSE(window->isVisible());
@@ -259,7 +249,7 @@ TEST_F(X11WindowTest, HideToTrayAndBackByDoubleClickAndByTheMenu) {
 TEST_F(X11WindowTest, EveryRestoreFromTheTrayUnderAWindowManagerShowsTheWindowWhereItWas) {
   ASSERT_TRUE(StartWindowManager()) << "openbox is needed (apt-get install openbox)";
   ASSERT_TRUE(testing::StartXEmbedTray(tray)) << "trayer is needed (apt-get install trayer)";
-  Run();
+  StartShown();
   window->move(120, 90);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(120, 90); }, 3000));
   for (int trip = 0; trip < 120; ++trip) {
@@ -276,7 +266,7 @@ TEST_F(X11WindowTest, EveryRestoreFromTheTrayUnderAWindowManagerShowsTheWindowWh
 
 TEST_F(X11WindowTest, WithoutATrayHostHidingMinimisesInstead) {
   ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-  Run();
+  StartShown();
   Click(Main(13));
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->trayIcon()->isVisible());

@@ -76,6 +76,16 @@ struct WindowRig {
     finished = std::make_unique<QSignalSpy>(window.get(), &CVelmoraDlg::finished);
   }
 
+  // Makes the window on a present mouse, starts it and shows it at the
+  // screen's top left, waiting until the display has exposed it.
+  void StartShown() {
+    Make(MouseKind::kPresent);
+    ASSERT_TRUE(window->Start());
+    window->move(40, 30);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
   const skin::SkinButton& Main(int i) const {
     return context->layout.mainButtons[static_cast<std::size_t>(i)];
   }
