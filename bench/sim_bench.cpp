@@ -14,10 +14,12 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/private_bus.h"
 
@@ -32,7 +34,10 @@ constexpr int kIdleSeconds = 30;
 constexpr int kStartUpTailMs = 3000;
 // The packaged slot whose PC-side button waits for its first click, so that
 // the prompt blinks from start-up on.
-constexpr char kBlinkingSlotConfig[] = "[Init]\r\nCurConfig=3\r\n";
+constexpr char kBlinkingSlot[] = "3";
+// The blink's processor time is read this many times (a run each): the
+// machine's other work moves a single 30-second reading by half or more.
+constexpr int kBlinkReadings = 3;
 
 // A private copy of the application folder and runtime folder for the runs.
 class SimFolders {
@@ -59,15 +64,17 @@ class SimFolders {
     fs::remove_all(root_, ec);
     fs::remove_all(runtime_, ec);
   }
-  // Makes the run start on the slot that waits for a click (the prompt blinks).
+  // Makes the run start on the slot that waits for a click (the prompt
+  // blinks). The slot's light is made steady: a cycling light is animated
+  // by the simulator's own window beside the driver's, which the product
+  // does not have, and its repaints would be counted as the blink's.
   void StartOnBlinkingSlot() const {
     std::ifstream in(root_ / "velmora" / "config.ini", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     std::string ini = text.str();
-    const std::string from = "[Init]\r\nCurConfig=1\r\n";
-    if (const auto at = ini.find(from); at != std::string::npos)
-      ini.replace(at, from.size(), kBlinkingSlotConfig);
+    SetValue(ini, "Init", "CurConfig", kBlinkingSlot);
+    SetValue(ini, std::string("Config") + kBlinkingSlot, "LED_STATUS", "2");
     std::ofstream(root_ / "velmora" / "config.ini", std::ios::binary | std::ios::trunc) << ini;
   }
   QString program() const { return QString::fromStdString((root_ / "velmora" / "velmora-sim").string()); }
@@ -75,6 +82,17 @@ class SimFolders {
   QString bus() const { return bus_.address(); }
 
  private:
+  // Sets a key's value in a section of the installed file (both are there).
+  static void SetValue(std::string& ini, const std::string& section, const std::string& key,
+                       const std::string& value) {
+    const auto header = ini.find("[" + section + "]\r\n");
+    if (header == std::string::npos) return;
+    const auto line = ini.find("\r\n" + key + "=", header);
+    if (line == std::string::npos) return;
+    const auto from = line + 2 + key.size() + 1;
+    ini.replace(from, ini.find("\r\n", from) - from, value);
+  }
+
   fs::path root_;
   fs::path runtime_;
   velmora::testing::PrivateBus bus_;
@@ -195,6 +213,7 @@ RunTimes RunOnce(const SimFolders& folders, int idleSeconds = 0) {
 void BM_SimStartUp(benchmark::State& state) {
   const SimFolders folders;
   double report = 0, paint = 0, resident = 0;
+  std::vector<double> paints;
   for (auto _ : state) {
     const RunTimes times = RunOnce(folders);
     if (!times.ok) {
@@ -205,31 +224,41 @@ void BM_SimStartUp(benchmark::State& state) {
     state.SetIterationTime(times.firstPaintMs / 1000.0);
     report += times.firstReportMs;
     paint += times.firstPaintMs;
+    paints.push_back(times.firstPaintMs);
     resident = std::max(resident, times.residentKb);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["first_report_ms"] = report / n;
   state.counters["first_paint_ms"] = paint / n;
+  // A run that the machine's other work held up moves the mean, not this.
+  std::sort(paints.begin(), paints.end());
+  state.counters["first_paint_median_ms"] = paints[paints.size() / 2];
   state.counters["max_rss_MB"] = resident / 1024.0;
 }
 BENCHMARK(BM_SimStartUp)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The blinking prompt left alone for 30 seconds: the processor time the
-// program takes (user and system, all its threads) as a share of one core,
-// in the counter cpu_percent.
+// program takes (user and system, all its threads) as a share of one core.
+// Read in kBlinkReadings runs: the counter cpu_percent is their median,
+// cpu_percent_min and cpu_percent_max the others.
 void BM_PromptBlinkCpu(benchmark::State& state) {
   SimFolders folders;
   folders.StartOnBlinkingSlot();
+  std::vector<double> readings;
   for (auto _ : state) {
     const RunTimes times = RunOnce(folders, kIdleSeconds);
     if (!times.ok) {
       state.SkipWithError("velmora-sim did not start, paint and close");
       return;
     }
-    state.counters["cpu_percent"] = times.idleProcessorPercent;
+    readings.push_back(times.idleProcessorPercent);
   }
+  std::sort(readings.begin(), readings.end());
+  state.counters["cpu_percent"] = readings[readings.size() / 2];
+  state.counters["cpu_percent_min"] = readings.front();
+  state.counters["cpu_percent_max"] = readings.back();
 }
-BENCHMARK(BM_PromptBlinkCpu)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PromptBlinkCpu)->Iterations(kBlinkReadings)->Unit(benchmark::kSecond);
 
 }  // namespace
 
