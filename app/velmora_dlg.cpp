@@ -293,7 +293,7 @@ void CVelmoraDlg::StartBlinkerThread() {
           // The prompt's phase changed: only the status text and the click
           // marker are painted again.
           QMetaObject::invokeMethod(
-              this, [this] { InvalidateChanges(); }, Qt::QueuedConnection);
+              this, [this] { PaintBlinkPhase(); }, Qt::QueuedConnection);
         },
         blinkPeriod_);
   }
@@ -491,13 +491,29 @@ void CVelmoraDlg::InvalidateRepaintRegion() {
   emit viewChanged();
 }
 
-void CVelmoraDlg::InvalidateChanges() {
+QRegion CVelmoraDlg::ChangedSinceShown() const {
   QRegion area = shown_ ? skin::ChangedArea(ctx_.layout, *shown_, CurrentView(), overlay_) : QRegion(rect());
   // The advanced page's macro controls are never painted over.
   if (ctx_.pointer.currentPage.load() == skin::kPageAdvanced) area &= ctx_.repaintRegion;
-  area &= rect();
+  return area & rect();
+}
+
+void CVelmoraDlg::InvalidateChanges() {
+  const QRegion area = ChangedSinceShown();
   update(area);
   invalid_ += area;
+}
+
+void CVelmoraDlg::PaintBlinkPhase() {
+  // A blink changes the prompt alone, twice a second for as long as the
+  // prompt waits: it is painted at once rather than asked for and painted
+  // in another pass of the event loop.
+  const QRegion area = ChangedSinceShown();
+  invalid_ += area;
+  if (isVisible())
+    repaint(area);
+  else
+    update(area);
 }
 
 void CVelmoraDlg::UpdateNow() {

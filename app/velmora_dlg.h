@@ -216,6 +216,10 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void EnsureRestored(int triesLeft);
   QString ChooseFile(FileDialog kind);
   void StartBlinkerThread();
+  // What the current view shows differently from the last paint.
+  QRegion ChangedSinceShown() const;
+  // Paints a phase of the blinking prompt.
+  void PaintBlinkPhase();
   // Makes the native window and the buffer of its first paint, not shown yet.
   void PrepareSurface();
   void CreateTray();
