@@ -27,19 +27,10 @@ SkinImageCache& SkinImageCache::Shared() {
   return cache;
 }
 
-SkinImageCache::Stamp SkinImageCache::StampOf(const fs::path& file) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(file, error);
-  if (error) return {};
-  const fs::file_time_type modified = fs::last_write_time(file, error);
-  if (error) return {};
-  return {true, modified, size};
-}
-
 QImage SkinImageCache::Image(const fs::path& file) {
   // Looked at before the entry: a file replaced after this look is decoded
   // again at the next request, never kept with the new stamp and old pixels.
-  const Stamp stamp = StampOf(file);
+  const FileStamp stamp = StampOfFile(file);
   std::promise<QImage> decoded;
   std::shared_future<QImage> image;
   bool decode = false;

@@ -1,8 +1,9 @@
 // Decoded skin images kept for the run. Painting asks for an image at every
 // paint; decoding a page's three JPEG images took most of a paint's time, so
 // each image is decoded once, in the form painting draws fastest, and decoded
-// again only when its file on disk changes (another modification time or
-// size): a replaced skin image still shows at the next paint.
+// again only when its file on disk changes (another file under the name, or
+// another size or time; one look at the file system an image): a replaced
+// skin image still shows at the next paint.
 #pragma once
 
 #include <QImage>
@@ -14,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/file_stamp.h"
 
 namespace velmora::skin {
 
@@ -37,17 +40,10 @@ class SkinImageCache {
   int decodings() const { return decodings_.load(); }
 
  private:
-  struct Stamp {
-    bool exists = false;
-    std::filesystem::file_time_type modified{};
-    std::uintmax_t size = 0;
-    bool operator==(const Stamp&) const = default;
-  };
   struct Entry {
-    Stamp stamp;
+    FileStamp stamp;
     std::shared_future<QImage> image;
   };
-  static Stamp StampOf(const std::filesystem::path& file);
 
   std::mutex mutex_;  // guards folder_ and entries_
   std::filesystem::path folder_;

@@ -45,6 +45,16 @@ TEST(SkinImageCache, DecodesOnceAndAgainOnlyWhenTheFileChanges) {
   fs::last_write_time(file, stamp + std::chrono::seconds(1));
   EXPECT_EQ(cache.Image(file).pixel(3, 3), qRgb(0, 255, 0));
   EXPECT_EQ(cache.decodings(), 3);
+
+  // Another file renamed over the name, as a package upgrade installs one,
+  // with the same size and the same time kept.
+  const fs::path upgrade = dir / "main_normal.jpg.new";
+  Save(upgrade, Qt::yellow, {20, 12});
+  ASSERT_EQ(fs::file_size(upgrade), fs::file_size(file));
+  fs::last_write_time(upgrade, fs::last_write_time(file));
+  fs::rename(upgrade, file);
+  EXPECT_EQ(cache.Image(file).pixel(3, 3), qRgb(255, 255, 0));
+  EXPECT_EQ(cache.decodings(), 4);
 }
 
 TEST(SkinImageCache, MissingAndBrokenFilesAreNullUntilAGoodFileComes) {
