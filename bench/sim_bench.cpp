@@ -9,7 +9,6 @@
 // no DISPLAY the program paints on Qt's offscreen platform.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,23 +113,34 @@ double ResidentKb(qint64 pid) {
   return 0;
 }
 
-// User plus system processor time of a process in seconds, from /proc; a
-// negative value when it cannot be read.
-double ProcessorSeconds(qint64 pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return -1;
-  // The command name may hold spaces; the fields are counted after it.
-  const auto close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
-    if (i == 15) return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+// The time each thread of a process has run on a processor (user and
+// system), in nanoseconds by thread id, from the scheduler's own count in
+// /proc: stat's user and system times come in 10 ms ticks, a third of the
+// blink's whole share over 30 seconds. Empty when it cannot be read.
+using ThreadTimes = std::map<std::string, double>;
+ThreadTimes ThreadProcessorNs(qint64 pid) {
+  ThreadTimes times;
+  std::error_code error;
+  for (const fs::directory_entry& thread :
+       fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream schedstat(thread.path() / "schedstat");
+    double ns = 0;
+    if (schedstat >> ns) times[thread.path().filename().string()] = ns;
   }
-  return -1;
+  return times;
+}
+
+// The processor time a process took between two readings, in seconds. A
+// thread started since counts from its start; one that ended since is left
+// out (what ends while the program idles are Qt's pooled threads, idle
+// themselves).
+double ProcessorSecondsBetween(const ThreadTimes& before, const ThreadTimes& after) {
+  double ns = 0;
+  for (const auto& [thread, now] : after) {
+    const auto was = before.find(thread);
+    ns += now - (was != before.end() ? was->second : 0.0);
+  }
+  return ns / 1e9;
 }
 
 struct RunTimes {
@@ -193,13 +204,14 @@ RunTimes RunOnce(const SimFolders& folders, int idleSeconds = 0) {
   }
   if (times.ok && idleSeconds > 0) {
     Drain(process, kStartUpTailMs);
-    const double before = ProcessorSeconds(process.processId());
+    const ThreadTimes before = ThreadProcessorNs(process.processId());
     QElapsedTimer idle;
     idle.start();
     Drain(process, idleSeconds * 1000);
-    const double after = ProcessorSeconds(process.processId());
-    times.idleProcessorPercent = 100.0 * (after - before) / (static_cast<double>(idle.nsecsElapsed()) / 1e9);
-    times.ok = before >= 0 && after >= 0;
+    const ThreadTimes after = ThreadProcessorNs(process.processId());
+    times.idleProcessorPercent =
+        100.0 * ProcessorSecondsBetween(before, after) / (static_cast<double>(idle.nsecsElapsed()) / 1e9);
+    times.ok = !before.empty() && !after.empty();
   }
   process.write("close\n");
   if (!process.waitForFinished(kTimeoutMs)) {
