@@ -393,19 +393,30 @@ QImage CVelmoraDlg::Compose() const {
   return skin::PaintPage(ctx_.layout, view, skin::LoadPageImages(ctx_.layout, view.page), overlay_);
 }
 
+bool CVelmoraDlg::SurfaceKeepsOpaquePaint() {
+  // The page is painted as on an opaque RGB32 image, as it always was. A
+  // surface that keeps what was painted and is never cleared is painted
+  // straight: an RGB32 image (Qt's offscreen platform), or X11's, an ARGB32
+  // premultiplied image that Qt clears only for a window with alpha, where
+  // the screen is not scaled (a scaled one would get the texts drawn at its
+  // scale instead of the page's pixels enlarged). Another surface (one
+  // cleared to transparent before each paint, as Wayland's) gets a kept
+  // RGB32 buffer, copied over.
+  QBackingStore* store = backingStore();
+  const auto* surface = dynamic_cast<const QImage*>(store != nullptr ? store->paintDevice() : nullptr);
+  if (surface == nullptr) return false;
+  if (surface->format() == QImage::Format_RGB32) return true;
+  return surface->format() == QImage::Format_ARGB32_Premultiplied &&
+         QGuiApplication::platformName() == QLatin1String("xcb") && devicePixelRatio() == 1.0 &&
+         windowHandle() != nullptr && !windowHandle()->format().hasAlpha();
+}
+
 void CVelmoraDlg::paintEvent(QPaintEvent* event) {
   mainPage_.BeforePaint();
   const skin::PageView view = CurrentView();
   const QRegion area = event->region();
-  // The page is painted on an RGB32 image, as it always was. Where the
-  // window's surface is one (X11, Qt's offscreen platform) the page is
-  // painted straight into it, which keeps it between paints; a surface of
-  // another format (one with alpha blends and anti-aliases text otherwise)
-  // gets a kept RGB32 buffer, copied over.
-  QBackingStore* store = backingStore();
-  const auto* surface = dynamic_cast<const QImage*>(store != nullptr ? store->paintDevice() : nullptr);
   const skin::PageImages images = skin::LoadPageImages(ctx_.layout, view.page);
-  if (surface != nullptr && surface->format() == QImage::Format_RGB32) {
+  if (SurfaceKeepsOpaquePaint()) {
     backBuffer_ = QImage();
     QPainter painter(this);
     skin::PaintPage(painter, area, ctx_.layout, view, images, overlay_);

@@ -220,6 +220,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   QRegion ChangedSinceShown() const;
   // Paints a phase of the blinking prompt.
   void PaintBlinkPhase();
+  // Whether the page may be painted straight into the window's surface.
+  bool SurfaceKeepsOpaquePaint();
   // Makes the native window and the buffer of its first paint, not shown yet.
   void PrepareSurface();
   void CreateTray();
@@ -242,7 +244,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   QIcon icon_;
   MessageSink message_;
   FileChooser chooseFile_;
-  // Where the window's surface is no RGB32 image, the page as last painted
+  // Where the page is not painted straight into the surface, the page as last painted
   // (kept between paints so that a paint redraws only the area that
   // changed); and the view last painted.
   QImage backBuffer_;
