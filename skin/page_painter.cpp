@@ -358,7 +358,15 @@ void PaintPage(QPainter& painter, const QRegion& area, const SkinLayout& layout,
     uncovered -= QRect(QPoint(0, 0), images.normal.size());
   for (const QRect& r : uncovered) painter.fillRect(r, Qt::black);
   if (!images.normal.isNull()) {
-    for (const QRect& r : area) painter.drawImage(r.topLeft(), images.normal, r);
+    // A rectangle at a time, clipped to itself: under the area's clip (a
+    // region of hundreds of rectangles where the window is shaped) Qt's
+    // raster engine blends the image span by span on its thread pool instead
+    // of copying it, and the first paint waited for its threads.
+    for (const QRect& r : area) {
+      painter.setClipRect(r);
+      painter.drawImage(r.topLeft(), images.normal, r);
+    }
+    painter.setClipRegion(area);
   }
 
   overlay.Draw(painter, layout, view, images);
