@@ -1,10 +1,12 @@
 #include "app/driver_main.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "app/app_context.h"
@@ -37,6 +39,16 @@ int RunDriver(const DriverOptions& options) {
     if (options.hidden) LogInfo(LogCategory::Ui, "the driver runs already; this hidden start ends");
     return 0;
   }
+
+  // Connecting to a bus takes a few round trips with its daemon: the
+  // window's show asks the session bus whether a screen reader listens (Qt's
+  // accessibility), and the power monitor subscribes on the system bus. Both
+  // are connected meanwhile, beside start-up's other steps; whoever needs a
+  // bus first waits for its connection.
+  std::jthread busConnections([systemBus = !options.powerBusAddress] {
+    (void)QDBusConnection::sessionBus();
+    if (systemBus) (void)QDBusConnection::systemBus();
+  });
 
   // The user's files are made once the lock is ours, so that two first
   // starts never copy over each other.
