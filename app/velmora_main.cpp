@@ -16,6 +16,7 @@
 #include "i18n/ui_language.h"
 #include "platform/log.h"
 #include "platform/mouse_search.h"
+#include "platform/platform_bindings.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     return kExitDone;
   }
 
+  StartOpeningPlatformBindings();
   ChooseWindowSystem();
   QApplication app(argc, argv);
   InstallQtLogSink();

@@ -42,6 +42,12 @@ struct PlatformBindings {
   std::unique_ptr<FileReplacer> files;
 };
 
+// Starts opening the bindings that need no application object (synthetic
+// input, the desktop actions' display, X11's pointer speed) on threads of
+// their own, so that their display connections are made while Qt makes its
+// own: call once, before the QApplication. CreatePlatformBindings then
+// takes what was opened (and opens everything itself without this call).
+void StartOpeningPlatformBindings();
 PlatformBindings CreatePlatformBindings();
 std::unique_ptr<InputSink> CreateInputSink();
 

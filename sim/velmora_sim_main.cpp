@@ -27,6 +27,7 @@
 #include "app/window_system.h"
 #include "config/mouse_config.h"
 #include "i18n/ui_language.h"
+#include "platform/platform_bindings.h"
 #include "sim/sim_companion_window.h"
 #include "sim/sim_console.h"
 #include "sim/sim_report_relay.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::kRunDriver: break;
   }
 
+  StartOpeningPlatformBindings();
   velmora::ChooseWindowSystem();
   QApplication app(argc, argv);
   // The driver's log goes to standard error, as the product's does;

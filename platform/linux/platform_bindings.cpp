@@ -148,21 +148,55 @@ std::unique_ptr<FileReplacer> CreateFileReplacer() {
   return std::make_unique<DurableFileReplacer>(DurableFileReplacer::DefaultStateFolder());
 }
 
-PlatformBindings CreatePlatformBindings() {
+namespace {
+
+// What StartOpeningPlatformBindings opens; a null pointer speed is opened
+// with the rest.
+struct OpenedEarly {
+  std::unique_ptr<InputSink> input;
+  std::unique_ptr<ShellLauncher> shell;
+  std::unique_ptr<PointerSpeed> pointerSpeed;
+};
+
+// Started and taken on the thread that starts the program.
+std::future<OpenedEarly>& Opening() {
+  static std::future<OpenedEarly> opening;
+  return opening;
+}
+
+}  // namespace
+
+void StartOpeningPlatformBindings() {
 #if VELMORA_WITH_X11
-  // The bindings open their display connections side by side below and use
-  // them from several threads later: Xlib must know before its first use
-  // (the window's Qt has usually said it already; saying it again is no
-  // harm).
+  // The bindings open their display connections side by side, while Qt
+  // opens its own, and use them from several threads later: Xlib must know
+  // before its first use anywhere (Qt's own call then does nothing).
   XInitThreads();
 #endif
-  // Each binding opens a connection of its own (to the display, the session
-  // bus), a few round trips each; opened one after the other they held up
-  // start-up for 4 to 5 ms.
-  auto launcher = std::async(std::launch::async, CreateShellLauncher);
-  auto pointerSpeed = std::async(std::launch::async, CreatePointerSpeed);
-  std::unique_ptr<InputSink> input = CreateInputSink();
-  return {std::move(input), launcher.get(), pointerSpeed.get(), CreateFileReplacer()};
+  // Each binding opens a connection of its own to the display, a few round
+  // trips each; opened one after the other they held up start-up for 4 to
+  // 5 ms, and side by side still 3 to 4 after the application object.
+  Opening() = std::async(std::launch::async, [] {
+    auto launcher = std::async(std::launch::async, CreateShellLauncher);
+    // A Wayland desktop's pointer speed goes through its session bus (KDE's
+    // through QtDBus, which wants the application object): opened with the
+    // rest.
+    std::future<std::unique_ptr<PointerSpeed>> pointerSpeed;
+    if (!IsWaylandSession()) pointerSpeed = std::async(std::launch::async, CreatePointerSpeed);
+    OpenedEarly opened;
+    opened.input = CreateInputSink();
+    opened.shell = launcher.get();
+    if (pointerSpeed.valid()) opened.pointerSpeed = pointerSpeed.get();
+    return opened;
+  });
+}
+
+PlatformBindings CreatePlatformBindings() {
+  if (!Opening().valid()) StartOpeningPlatformBindings();
+  OpenedEarly opened = Opening().get();
+  if (!opened.pointerSpeed) opened.pointerSpeed = CreatePointerSpeed();
+  return {std::move(opened.input), std::move(opened.shell), std::move(opened.pointerSpeed),
+          CreateFileReplacer()};
 }
 
 std::unique_ptr<KeyCapture> CreateKeyCapture() {
