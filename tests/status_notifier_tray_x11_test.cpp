@@ -16,6 +16,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
 #include <QSignalSpy>
@@ -97,6 +98,9 @@ class StandInWatcher : public QObject {
 
 namespace velmora {
 namespace {
+
+// How long the icon keeps its place before it is clicked.
+constexpr int kIconSettleMs = 300;
 
 class TrayClickTest : public ::testing::Test, public testing::WindowRig {
  protected:
@@ -229,9 +233,24 @@ TEST_F(TrayClickTest, AnXEmbedTraysSingleClickLeavesTheWindowInTheTray) {
   testing::XClient user;
   ASSERT_TRUE(user.ok());
   // Where the notification area put the icon: Qt places it at (0, 0) of the
-  // area's window, so the server says where that is on the screen.
-  QPoint iconCentre;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return IconCentre(user, iconCentre); }, 10000))
+  // area's window, so the server says where that is on the screen. The area
+  // may still move it just after showing it (a click there then missed it
+  // now and then on a loaded machine): the click goes where it has stayed
+  // for a moment.
+  QPoint iconCentre(-1, -1);
+  QElapsedTimer sinceMoved;
+  sinceMoved.start();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QPoint now;
+        if (!IconCentre(user, now)) return false;
+        if (now != iconCentre) {
+          iconCentre = now;
+          sinceMoved.restart();
+        }
+        return sinceMoved.elapsed() >= kIconSettleMs;
+      },
+      10000))
       << "the icon never got a place in the notification area";
 
   QSignalSpy activated(window->trayIcon(), &QSystemTrayIcon::activated);
