@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   ChooseWindowSystem();
   QApplication app(argc, argv);
   InstallQtLogSink();
+  WindowSystemStarted();
   i18n::InstallTranslations(i18n::LanguageFromEnvironment());
   DriverOptions options;
   options.appFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();

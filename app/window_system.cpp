@@ -7,8 +7,23 @@
 #include "platform/platform_bindings.h"
 
 namespace velmora {
+namespace {
+
+constexpr char kNoSharedMemory[] = "QT_XCB_NO_MITSHM";
+// Whether ChooseWindowSystem set it (a user's own setting stays).
+bool g_setNoSharedMemory = false;
+
+}  // namespace
 
 void ChooseWindowSystem() {
+  // On X11 the window's paints go to the server as image requests, not
+  // through a shared-memory segment: with the segment Qt waits for the
+  // server at the start of each paint that covers the last one's area (a
+  // round trip and a wake of Qt's reader thread, twice a second while the
+  // prompt blinks: a fifth of the blink's processor time). A whole page
+  // crosses the local socket without a measurable delay of the first paint.
+  if (std::getenv(kNoSharedMemory) == nullptr) g_setNoSharedMemory = setenv(kNoSharedMemory, "1", 0) == 0;
+
   if (!IsWaylandSession()) return;
   const char* chosen = std::getenv("QT_QPA_PLATFORM");
   if (chosen != nullptr && *chosen != '\0') {
@@ -27,6 +42,12 @@ void ChooseWindowSystem() {
           std::string("window: XWayland (DISPLAY=") + display +
               "), so that the function menus and the warning window open beside their button; "
               "QT_QPA_PLATFORM=wayland runs it natively");
+}
+
+void WindowSystemStarted() {
+  // Qt has read it; the programs the driver starts do not inherit it.
+  if (g_setNoSharedMemory) unsetenv(kNoSharedMemory);
+  g_setNoSharedMemory = false;
 }
 
 }  // namespace velmora

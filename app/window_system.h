@@ -10,6 +10,12 @@ namespace velmora {
 // would not open beside the button they belong to, as they do on X11. Without
 // XWayland, or with QT_QPA_PLATFORM=wayland, the window runs natively. The
 // choice is logged.
+// On X11 the window's paints are sent without Qt's shared-memory segment
+// (QT_XCB_NO_MITSHM, unless the user set it).
 void ChooseWindowSystem();
+
+// Called once the QApplication is made: what ChooseWindowSystem set only
+// for Qt is taken out of the environment the driver's programs inherit.
+void WindowSystemStarted();
 
 }  // namespace velmora

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   StartOpeningPlatformBindings();
   velmora::ChooseWindowSystem();
   QApplication app(argc, argv);
+  WindowSystemStarted();
   // The driver's log goes to standard error, as the product's does;
   // standard output stays the reports alone.
   InstallQtLogSink();

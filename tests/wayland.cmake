@@ -41,6 +41,7 @@ endif()
 
 velmora_add_test(input_binding_choice_test LABEL unit SOURCES input_binding_choice_test.cpp LIBS velmora_platform velmora_platform_linux_headers)
 if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(window_system_test LABEL unit SOURCES window_system_test.cpp LIBS velmora_window)
   velmora_add_test(window_key_capture_test LABEL gui
     SOURCES window_key_capture_test.cpp qt_test_main.cpp LIBS velmora_window)
 endif()
