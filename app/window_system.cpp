@@ -10,8 +10,10 @@ namespace velmora {
 namespace {
 
 constexpr char kNoSharedMemory[] = "QT_XCB_NO_MITSHM";
-// Whether ChooseWindowSystem set it (a user's own setting stays).
+constexpr char kPlatform[] = "QT_QPA_PLATFORM";
+// What ChooseWindowSystem set for Qt alone (a user's own settings stay).
 bool g_setNoSharedMemory = false;
+bool g_setPlatform = false;
 
 }  // namespace
 
@@ -25,7 +27,7 @@ void ChooseWindowSystem() {
   if (std::getenv(kNoSharedMemory) == nullptr) g_setNoSharedMemory = setenv(kNoSharedMemory, "1", 0) == 0;
 
   if (!IsWaylandSession()) return;
-  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  const char* chosen = std::getenv(kPlatform);
   if (chosen != nullptr && *chosen != '\0') {
     LogInfo(LogCategory::Ui, std::string("window: QT_QPA_PLATFORM=") + chosen + " as set");
     return;
@@ -37,7 +39,7 @@ void ChooseWindowSystem() {
         "window: native Wayland (no XWayland); the desktop places the function menus and the warning window");
     return;
   }
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  g_setPlatform = setenv(kPlatform, "xcb", 1) == 0;
   LogInfo(LogCategory::Ui,
           std::string("window: XWayland (DISPLAY=") + display +
               "), so that the function menus and the warning window open beside their button; "
@@ -45,9 +47,13 @@ void ChooseWindowSystem() {
 }
 
 void WindowSystemStarted() {
-  // Qt has read it; the programs the driver starts do not inherit it.
+  // Qt has read them. The programs the driver starts (a Qt file manager or
+  // terminal on a Wayland desktop would otherwise run under XWayland too)
+  // get the session's environment.
   if (g_setNoSharedMemory) unsetenv(kNoSharedMemory);
+  if (g_setPlatform) unsetenv(kPlatform);
   g_setNoSharedMemory = false;
+  g_setPlatform = false;
 }
 
 }  // namespace velmora

@@ -15,7 +15,8 @@ namespace velmora {
 void ChooseWindowSystem();
 
 // Called once the QApplication is made: what ChooseWindowSystem set only
-// for Qt is taken out of the environment the driver's programs inherit.
+// for Qt (the platform, the shared memory) is taken out of the environment
+// the driver's programs inherit.
 void WindowSystemStarted();
 
 }  // namespace velmora
