@@ -52,9 +52,19 @@ struct Fixture {
   ConfigStore store{dir / "config.ini", shared, files};
 };
 
+// Each save changes a value: a slot saved back with the bytes it has leaves
+// the file alone (no replacement, no fsync), which is not what is measured.
+uint8_t OtherPointerSpeed(uint8_t speed) {
+  return speed == 10 ? 9 : 10;
+}
+
 void BM_SaveSlot(benchmark::State& state) {
   Fixture f(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(f.store.Save(f.store.configFile(), 3));
+  for (auto _ : state) {
+    f.shared.Update(
+        [](velmora::ConfigState& s) { s.config.pointerSpeed = OtherPointerSpeed(s.config.pointerSpeed); });
+    benchmark::DoNotOptimize(f.store.Save(f.store.configFile(), 3));
+  }
   state.SetLabel(std::string(state.range(0) == 0 ? "tmpfs" : "temporary folder's disk") +
                  ": 23 keys, one replacement with fsync of file and folder");
 }
@@ -62,10 +72,11 @@ BENCHMARK(BM_SaveSlot)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyFileWork(benchmark::State& state) {
   Fixture f(state.range(0));
-  const velmora::ConfigState current = f.shared.Snapshot();
+  velmora::MouseConfig config = f.shared.Snapshot().config;
   for (auto _ : state) {
-    f.store.SaveApplied(3, current.config);
-    f.store.Save(f.store.configFile(), 3, current.config);
+    config.pointerSpeed = OtherPointerSpeed(config.pointerSpeed);
+    f.store.SaveApplied(3, config);
+    f.store.Save(f.store.configFile(), 3, config);
   }
   state.SetLabel("CurConfig and Config6 in one replacement, then the current slot");
 }
