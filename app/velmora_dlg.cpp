@@ -210,8 +210,13 @@ void CVelmoraDlg::PrepareSurface() {
   store->resize(size());
   // Only the address is read here (constBits: nothing is copied); the paint
   // fills the buffer as usual.
-  if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice()))
+  if (const QImage* image = SurfaceImage())
     PrefaultMemory(image->constBits(), static_cast<std::size_t>(image->sizeInBytes()));
+}
+
+const QImage* CVelmoraDlg::SurfaceImage() {
+  QBackingStore* store = backingStore();
+  return dynamic_cast<const QImage*>(store != nullptr ? store->paintDevice() : nullptr);
 }
 
 QSystemTrayIcon* CVelmoraDlg::trayIcon() {
@@ -402,8 +407,7 @@ bool CVelmoraDlg::SurfaceKeepsOpaquePaint() {
   // scale instead of the page's pixels enlarged). Another surface (one
   // cleared to transparent before each paint, as Wayland's) gets a kept
   // RGB32 buffer, copied over.
-  QBackingStore* store = backingStore();
-  const auto* surface = dynamic_cast<const QImage*>(store != nullptr ? store->paintDevice() : nullptr);
+  const QImage* surface = SurfaceImage();
   if (surface == nullptr) return false;
   if (surface->format() == QImage::Format_RGB32) return true;
   return surface->format() == QImage::Format_ARGB32_Premultiplied &&
@@ -521,10 +525,7 @@ void CVelmoraDlg::PaintBlinkPhase() {
   // in another pass of the event loop.
   const QRegion area = ChangedSinceShown();
   invalid_ += area;
-  if (isVisible())
-    repaint(area);
-  else
-    update(area);
+  repaint(area);  // nothing while hidden; invalid_ keeps it for UpdateNow
 }
 
 void CVelmoraDlg::UpdateNow() {

@@ -220,6 +220,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   QRegion ChangedSinceShown() const;
   // Paints a phase of the blinking prompt.
   void PaintBlinkPhase();
+  // The window's surface where it is an image (Qt's raster surfaces), else
+  // nullptr.
+  const QImage* SurfaceImage();
   // Whether the page may be painted straight into the window's surface.
   bool SurfaceKeepsOpaquePaint();
   // Makes the native window and the buffer of its first paint, not shown yet.
@@ -244,9 +247,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   QIcon icon_;
   MessageSink message_;
   FileChooser chooseFile_;
-  // Where the page is not painted straight into the surface, the page as last painted
-  // (kept between paints so that a paint redraws only the area that
-  // changed); and the view last painted.
+  // Where the page is not painted straight into the surface, the page as
+  // last painted (kept between paints so that a paint redraws only the area
+  // that changed); and the view last painted.
   QImage backBuffer_;
   std::optional<skin::PageView> shown_;
   // What the repaint requests have asked for since the last paint; UpdateNow

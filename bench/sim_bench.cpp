@@ -17,10 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "config/ini_file.h"
 #include "tests/private_bus.h"
 
 namespace {
@@ -69,30 +69,17 @@ class SimFolders {
   // by the simulator's own window beside the driver's, which the product
   // does not have, and its repaints would be counted as the blink's.
   void StartOnBlinkingSlot() const {
-    std::ifstream in(root_ / "velmora" / "config.ini", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string ini = text.str();
-    SetValue(ini, "Init", "CurConfig", kBlinkingSlot);
-    SetValue(ini, std::string("Config") + kBlinkingSlot, "LED_STATUS", "2");
-    std::ofstream(root_ / "velmora" / "config.ini", std::ios::binary | std::ios::trunc) << ini;
+    const fs::path file = root_ / "velmora" / "config.ini";
+    velmora::ini::Document ini = velmora::ini::Document::Load(file);
+    ini.Write("Init", "CurConfig", kBlinkingSlot);
+    ini.Write(std::string("Config") + kBlinkingSlot, "LED_STATUS", "2");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << ini.Serialize();
   }
   QString program() const { return QString::fromStdString((root_ / "velmora" / "velmora-sim").string()); }
   QString runtime() const { return QString::fromStdString(runtime_.string()); }
   QString bus() const { return bus_.address(); }
 
  private:
-  // Sets a key's value in a section of the installed file (both are there).
-  static void SetValue(std::string& ini, const std::string& section, const std::string& key,
-                       const std::string& value) {
-    const auto header = ini.find("[" + section + "]\r\n");
-    if (header == std::string::npos) return;
-    const auto line = ini.find("\r\n" + key + "=", header);
-    if (line == std::string::npos) return;
-    const auto from = line + 2 + key.size() + 1;
-    ini.replace(from, ini.find("\r\n", from) - from, value);
-  }
-
   fs::path root_;
   fs::path runtime_;
   velmora::testing::PrivateBus bus_;
@@ -141,6 +128,12 @@ double ProcessorSecondsBetween(const ThreadTimes& before, const ThreadTimes& aft
     ns += now - (was != before.end() ? was->second : 0.0);
   }
   return ns / 1e9;
+}
+
+// The middle one of values (not empty).
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 struct RunTimes {
@@ -243,8 +236,7 @@ void BM_SimStartUp(benchmark::State& state) {
   state.counters["first_report_ms"] = report / n;
   state.counters["first_paint_ms"] = paint / n;
   // A run that the machine's other work held up moves the mean, not this.
-  std::sort(paints.begin(), paints.end());
-  state.counters["first_paint_median_ms"] = paints[paints.size() / 2];
+  state.counters["first_paint_median_ms"] = Median(paints);
   state.counters["max_rss_MB"] = resident / 1024.0;
 }
 BENCHMARK(BM_SimStartUp)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -252,7 +244,7 @@ BENCHMARK(BM_SimStartUp)->Iterations(10)->UseManualTime()->Unit(benchmark::kMill
 // The blinking prompt left alone for 30 seconds: the processor time the
 // program takes (user and system, all its threads) as a share of one core.
 // Read in kBlinkReadings runs: the counter cpu_percent is their median,
-// cpu_percent_min and cpu_percent_max the others.
+// cpu_percent_min and cpu_percent_max the lowest and the highest.
 void BM_PromptBlinkCpu(benchmark::State& state) {
   SimFolders folders;
   folders.StartOnBlinkingSlot();
@@ -265,10 +257,9 @@ void BM_PromptBlinkCpu(benchmark::State& state) {
     }
     readings.push_back(times.idleProcessorPercent);
   }
-  std::sort(readings.begin(), readings.end());
-  state.counters["cpu_percent"] = readings[readings.size() / 2];
-  state.counters["cpu_percent_min"] = readings.front();
-  state.counters["cpu_percent_max"] = readings.back();
+  state.counters["cpu_percent"] = Median(readings);
+  state.counters["cpu_percent_min"] = *std::min_element(readings.begin(), readings.end());
+  state.counters["cpu_percent_max"] = *std::max_element(readings.begin(), readings.end());
 }
 BENCHMARK(BM_PromptBlinkCpu)->Iterations(kBlinkReadings)->Unit(benchmark::kSecond);
 

@@ -1,6 +1,7 @@
 // The one factory of the platform bindings: each binding is chosen at run
-// time, once, on the user-interface thread, and the rest of the program
-// sees only the interfaces of platform/.
+// time, once, as the program starts (those that open a display connection on
+// threads of their own), and the rest of the program sees only the
+// interfaces of platform/.
 //
 // On Linux, synthetic input goes through a uinput device (UinputInputSink) on
 // a Wayland desktop ($WAYLAND_DISPLAY, or XDG_SESSION_TYPE=wayland), through

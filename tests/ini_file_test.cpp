@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <csignal>
 
 #include "config/text_encoding.h"
+#include "platform/file_stamp.h"
 #include "tests/test_support.h"
 
 namespace velmora::ini {
@@ -173,23 +173,18 @@ TEST(IniWrite, InterruptedWriteLeavesThePreviousFileIntact) {
   EXPECT_EQ(entries, 1);
 }
 
-// The inode of a file: a replacement by rename gives the name a new one.
-ino_t InodeOf(const std::filesystem::path& file) {
-  struct stat status {};
-  return stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
 TEST(IniWrite, AnUnchangedDocumentLeavesItsFileAloneAndAChangedOneReplacesIt) {
   TempDir dir;
   const auto file = dir / "config.ini";
   WriteFile(file, "[Config1]\r\nDPI_LEVEL=2\r\n");
-  const ino_t original = InodeOf(file);
-  ASSERT_NE(original, 0u);
+  // A replacement by rename gives the name another file (inode).
+  const FileStamp original = StampOfFile(file);
+  ASSERT_TRUE(original.exists);
 
   Document same = Document::Load(file);
   same.Write("Config1", "DPI_LEVEL", "2");
   ASSERT_TRUE(same.Save(file, TestFiles()));
-  EXPECT_EQ(InodeOf(file), original);
+  EXPECT_EQ(StampOfFile(file).inode, original.inode);
 
   // The same bytes to another file are a write all the same.
   ASSERT_TRUE(same.Save(dir / "copy.ini", TestFiles()));
@@ -198,7 +193,7 @@ TEST(IniWrite, AnUnchangedDocumentLeavesItsFileAloneAndAChangedOneReplacesIt) {
   Document changed = Document::Load(file);
   changed.Write("Config1", "DPI_LEVEL", "3");
   ASSERT_TRUE(changed.Save(file, TestFiles()));
-  EXPECT_NE(InodeOf(file), original);
+  EXPECT_NE(StampOfFile(file).inode, original.inode);
   EXPECT_EQ(ReadFile(file), "[Config1]\r\nDPI_LEVEL=3\r\n");
 }
 

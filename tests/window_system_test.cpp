@@ -1,55 +1,49 @@
 // The window system's settings made before the application object: what Qt
 // reads then, and what the programs the driver starts inherit afterwards.
-// Each test sets the session it needs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "app/window_system.h"
 
 namespace velmora {
 namespace {
 
-constexpr char kNoSharedMemory[] = "QT_XCB_NO_MITSHM";
-constexpr char kPlatform[] = "QT_QPA_PLATFORM";
+struct SetForQt {
+  const char* variable;
+  bool waylandSession;   // a Wayland desktop with XWayland, else X11
+  const char* chosen;    // what the driver sets where the user set nothing
+  const char* usersOwn;  // a value the user set, which stays
+};
 
-TEST(WindowSystem, SharedMemoryIsOffForQtAloneAndAUsersOwnSettingStays) {
-  // An X11 session: the Wayland choice leaves this setting alone.
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("XDG_SESSION_TYPE");
+// Shared memory is off for the window on X11; a Wayland desktop's window
+// runs under XWayland. Neither reaches the driver's programs, and a user's
+// own setting stays as it is.
+TEST(WindowSystem, WhatIsSetForQtAloneGoesAfterItAndAUsersOwnSettingStays) {
+  for (const SetForQt& c :
+       {SetForQt{"QT_XCB_NO_MITSHM", false, "1", "0"}, SetForQt{"QT_QPA_PLATFORM", true, "xcb", "wayland"}}) {
+    if (c.waylandSession) {
+      setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+      setenv("DISPLAY", ":0", 1);
+    } else {
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("XDG_SESSION_TYPE");
+    }
 
-  unsetenv(kNoSharedMemory);
-  ChooseWindowSystem();
-  ASSERT_NE(std::getenv(kNoSharedMemory), nullptr);
-  EXPECT_STREQ(std::getenv(kNoSharedMemory), "1");
-  WindowSystemStarted();
-  EXPECT_EQ(std::getenv(kNoSharedMemory), nullptr);
+    unsetenv(c.variable);
+    ChooseWindowSystem();
+    ASSERT_NE(std::getenv(c.variable), nullptr) << c.variable;
+    EXPECT_STREQ(std::getenv(c.variable), c.chosen);
+    WindowSystemStarted();
+    EXPECT_EQ(std::getenv(c.variable), nullptr) << c.variable;
 
-  setenv(kNoSharedMemory, "0", 1);
-  ChooseWindowSystem();
-  WindowSystemStarted();
-  ASSERT_NE(std::getenv(kNoSharedMemory), nullptr);
-  EXPECT_STREQ(std::getenv(kNoSharedMemory), "0");
-}
-
-// On a Wayland desktop with XWayland the window runs under XWayland; the
-// programs the driver starts still see the session as it is.
-TEST(WindowSystem, XWaylandIsChosenForTheWindowAloneAndAUsersOwnChoiceStays) {
-  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-  setenv("DISPLAY", ":0", 1);
-
-  unsetenv(kPlatform);
-  ChooseWindowSystem();
-  ASSERT_NE(std::getenv(kPlatform), nullptr);
-  EXPECT_STREQ(std::getenv(kPlatform), "xcb");
-  WindowSystemStarted();
-  EXPECT_EQ(std::getenv(kPlatform), nullptr);
-
-  setenv(kPlatform, "wayland", 1);
-  ChooseWindowSystem();
-  WindowSystemStarted();
-  ASSERT_NE(std::getenv(kPlatform), nullptr);
-  EXPECT_STREQ(std::getenv(kPlatform), "wayland");
+    setenv(c.variable, c.usersOwn, 1);
+    ChooseWindowSystem();
+    WindowSystemStarted();
+    ASSERT_NE(std::getenv(c.variable), nullptr) << c.variable;
+    EXPECT_STREQ(std::getenv(c.variable), c.usersOwn);
+  }
 }
 
 }  // namespace

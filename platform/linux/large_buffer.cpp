@@ -13,21 +13,22 @@ namespace {
 // Elsewhere the advice is harmless: the buffer is then made of small pages.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-std::size_t Rounded(std::size_t bytes) {
-  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+// value rounded up to a whole number of units.
+std::uintptr_t RoundUp(std::uintptr_t value, std::uintptr_t unit) {
+  return (value + unit - 1) / unit * unit;
 }
 
 }  // namespace
 
 void* AllocateLargeBuffer(std::size_t bytes) {
   if (bytes == 0) return nullptr;
-  const std::size_t size = Rounded(bytes);
+  const std::size_t size = RoundUp(bytes, kHugePage);
   // One huge page more than needed, so that an aligned run of them lies
   // inside; the ends outside it are given back at once.
   void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const std::uintptr_t aligned = RoundUp(start, kHugePage);
   if (aligned > start) munmap(mapped, aligned - start);
   if (const std::uintptr_t tail = start + size + kHugePage - (aligned + size); tail > 0)
     munmap(reinterpret_cast<void*>(aligned + size), tail);
@@ -38,7 +39,7 @@ void* AllocateLargeBuffer(std::size_t bytes) {
 }
 
 void FreeLargeBuffer(void* buffer, std::size_t bytes) {
-  if (buffer != nullptr) munmap(buffer, Rounded(bytes));
+  if (buffer != nullptr) munmap(buffer, RoundUp(bytes, kHugePage));
 }
 
 void PrefaultMemory(const void* start, std::size_t bytes) {
@@ -48,7 +49,7 @@ void PrefaultMemory(const void* start, std::size_t bytes) {
   const auto size = static_cast<std::uintptr_t>(page);
   // Whole pages inside the range only: a page it shares with other memory
   // is left to fault as usual.
-  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + size - 1) / size * size;
+  const std::uintptr_t first = RoundUp(reinterpret_cast<std::uintptr_t>(start), size);
   const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) / size * size;
   if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else

@@ -150,17 +150,11 @@ std::unique_ptr<FileReplacer> CreateFileReplacer() {
 
 namespace {
 
-// What StartOpeningPlatformBindings opens; a null pointer speed is opened
-// with the rest.
-struct OpenedEarly {
-  std::unique_ptr<InputSink> input;
-  std::unique_ptr<ShellLauncher> shell;
-  std::unique_ptr<PointerSpeed> pointerSpeed;
-};
-
-// Started and taken on the thread that starts the program.
-std::future<OpenedEarly>& Opening() {
-  static std::future<OpenedEarly> opening;
+// What StartOpeningPlatformBindings opens; the bindings it leaves null are
+// opened with the rest. Started and taken on the thread that starts the
+// program.
+std::future<PlatformBindings>& Opening() {
+  static std::future<PlatformBindings> opening;
   return opening;
 }
 
@@ -183,7 +177,7 @@ void StartOpeningPlatformBindings() {
     // rest.
     std::future<std::unique_ptr<PointerSpeed>> pointerSpeed;
     if (!IsWaylandSession()) pointerSpeed = std::async(std::launch::async, CreatePointerSpeed);
-    OpenedEarly opened;
+    PlatformBindings opened;
     opened.input = CreateInputSink();
     opened.shell = launcher.get();
     if (pointerSpeed.valid()) opened.pointerSpeed = pointerSpeed.get();
@@ -193,10 +187,10 @@ void StartOpeningPlatformBindings() {
 
 PlatformBindings CreatePlatformBindings() {
   if (!Opening().valid()) StartOpeningPlatformBindings();
-  OpenedEarly opened = Opening().get();
-  if (!opened.pointerSpeed) opened.pointerSpeed = CreatePointerSpeed();
-  return {std::move(opened.input), std::move(opened.shell), std::move(opened.pointerSpeed),
-          CreateFileReplacer()};
+  PlatformBindings bindings = Opening().get();
+  if (!bindings.pointerSpeed) bindings.pointerSpeed = CreatePointerSpeed();
+  bindings.files = CreateFileReplacer();
+  return bindings;
 }
 
 std::unique_ptr<KeyCapture> CreateKeyCapture() {
