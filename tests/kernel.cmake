@@ -2,7 +2,8 @@
 # program boots a throw-away guest (tools/run-in-kernel.sh: QEMU, Debian's
 # kernel with uhid, hidraw, uinput and evdev) and runs all its cases inside
 # it, so a program costs one boot. Without QEMU or a kernel image they are
-# skipped with the reason.
+# skipped with the reason. A boot takes tens of seconds of one core, so
+# their high COST starts them first, beside the many short tests.
 if(VELMORA_CORE_ONLY OR NOT TARGET velmora-uhid-mouse)
   return()
 endif()
@@ -17,7 +18,8 @@ function(velmora_add_kernel_test name)
   # Several Qt programs at once need more than the guest's default memory.
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env QK_MEM=768 ${PROJECT_SOURCE_DIR}/tools/in-kernel-test $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600 COST 1000)
+  velmora_test_label_needs(kernel ${name})
 endfunction()
 
 velmora_add_kernel_test(kernel_device_test SOURCES kernel_device_test.cpp

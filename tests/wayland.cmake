@@ -27,7 +27,8 @@ if(NOT VELMORA_CORE_ONLY)
     GTest::gtest GTest::gtest_main GTest::gmock)
   velmora_headers(uinput_kernel_test PRIVATE tests)
   add_test(NAME uinput_kernel_test COMMAND ${PROJECT_SOURCE_DIR}/tools/in-kernel-test $<TARGET_FILE:uinput_kernel_test>)
-  set_tests_properties(uinput_kernel_test PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600)
+  set_tests_properties(uinput_kernel_test PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600 COST 1000)
+  velmora_test_label_needs(kernel uinput_kernel_test)
 
   # The key capture reading keyboards the test makes in the guest.
   add_executable(evdev_key_capture_kernel_test evdev_key_capture_kernel_test.cpp)
@@ -36,7 +37,8 @@ if(NOT VELMORA_CORE_ONLY)
   velmora_headers(evdev_key_capture_kernel_test PRIVATE tests)
   add_test(NAME evdev_key_capture_kernel_test
     COMMAND ${PROJECT_SOURCE_DIR}/tools/in-kernel-test $<TARGET_FILE:evdev_key_capture_kernel_test>)
-  set_tests_properties(evdev_key_capture_kernel_test PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600)
+  set_tests_properties(evdev_key_capture_kernel_test PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600 COST 1000)
+  velmora_test_label_needs(kernel evdev_key_capture_kernel_test)
 endif()
 
 velmora_add_test(input_binding_choice_test LABEL unit SOURCES input_binding_choice_test.cpp LIBS velmora_platform velmora_platform_linux_headers)
@@ -56,6 +58,7 @@ if(NOT VELMORA_CORE_ONLY)
   target_compile_definitions(weston_driver_test PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME weston_driver_test COMMAND weston_driver_test)
   set_tests_properties(weston_driver_test PROPERTIES LABELS wayland SKIP_RETURN_CODE 77 TIMEOUT 300)
+  velmora_test_label_needs(wayland weston_driver_test)
 endif()
 
 if(NOT VELMORA_CORE_ONLY)
