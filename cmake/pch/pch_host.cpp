@@ -1,0 +1,1 @@
+// The translation unit that makes this group's precompiled header.

@@ -1,0 +1,2 @@
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
