@@ -199,8 +199,8 @@ SaveResult DurableFileReplacer::Replace(const fs::path& target, std::string_view
   // across the replacement.
   if (exists) {
     if (::fchmod(out.get(), old.st_mode & 07777) != 0) return fail("setting the temporary file's mode");
-    (void)::fchown(out.get(), old.st_uid,
-                   old.st_gid);  // only root may give a file away; a failure leaves it ours
+    // Only root may give a file away; a failure leaves it ours.
+    [[maybe_unused]] const int chowned = ::fchown(out.get(), old.st_uid, old.st_gid);
   }
   if (!FsyncRetrying(out.get())) return fail("fsync of the temporary file");
   if (out.Close() != 0) return fail("closing the temporary file");
