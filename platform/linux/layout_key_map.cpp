@@ -1,0 +1,102 @@
+#include "platform/linux/layout_key_map.h"
+
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+
+#include "platform/linux/evdev_key_table.h"
+#include "platform/virtual_keys.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint8_t kVkKeyLast = kVkKeyZ;
+
+// The virtual keys whose keys letters may take: the letters and the OEM
+// punctuation keys. The digit row is left out: Windows keeps the digits
+// there whatever the row types, so a letter found on it stays at its US
+// place.
+constexpr bool IsMovable(uint8_t virtualKey) {
+  return (virtualKey >= kVkKeyA && virtualKey <= kVkKeyLast) || (virtualKey >= 0xBA && virtualKey <= 0xC0) ||
+         (virtualKey >= 0xDB && virtualKey <= 0xDE) || virtualKey == 0xE2;
+}
+
+}  // namespace
+
+char LetterOfKeysym(uint32_t keysym) {
+  // Latin-1 keysyms are the characters' own codes.
+  if (keysym >= 'a' && keysym <= 'z') return static_cast<char>(keysym);
+  if (keysym >= 'A' && keysym <= 'Z') return static_cast<char>(keysym - 'A' + 'a');
+  return 0;
+}
+
+LayoutKeyMap::LayoutKeyMap() {
+  for (unsigned vk = 0; vk < keyOf_.size(); ++vk) {
+    if (!IsMovable(static_cast<uint8_t>(vk))) continue;
+    const uint16_t code = VirtualKeyToEvdevKey(static_cast<uint8_t>(vk), false);
+    keyOf_[vk] = code;
+    virtualKeyOf_[code] = static_cast<uint8_t>(vk);
+  }
+}
+
+LayoutKeyMap::LayoutKeyMap(const KeyLetters& letters) : LayoutKeyMap() {
+  std::array<bool, 256> placed{};
+  for (uint8_t vk = kVkKeyA; vk <= kVkKeyLast; ++vk) {
+    const char letter = static_cast<char>('a' + (vk - kVkKeyA));
+    const uint16_t usPlace = VirtualKeyToEvdevKey(vk, false);
+    uint16_t target = 0;
+    if (letters[usPlace] == letter) {
+      target = usPlace;
+    } else {
+      for (unsigned code = 0; code < letters.size(); ++code) {
+        if (letters[code] == letter && IsMovable(virtualKeyOf_[code])) {
+          target = static_cast<uint16_t>(code);
+          break;
+        }
+      }
+    }
+    if (target == 0) continue;
+    // Swapping keeps one virtual key per key: the key's present owner takes
+    // the place this letter leaves. A letter already placed keeps its key
+    // (two keys typing the same letter).
+    const uint8_t owner = virtualKeyOf_[target];
+    if (owner != vk && !placed[owner]) {
+      const uint16_t left = keyOf_[vk];
+      keyOf_[owner] = left;
+      virtualKeyOf_[left] = owner;
+      keyOf_[vk] = target;
+      virtualKeyOf_[target] = vk;
+    }
+    placed[vk] = true;
+  }
+}
+
+uint16_t LayoutKeyMap::EvdevKey(uint8_t virtualKey, bool extended) const {
+  return keyOf_[virtualKey] != 0 ? keyOf_[virtualKey] : VirtualKeyToEvdevKey(virtualKey, extended);
+}
+
+uint8_t LayoutKeyMap::VirtualKey(unsigned code) const {
+  if (code < virtualKeyOf_.size() && virtualKeyOf_[code] != 0) return virtualKeyOf_[code];
+  return EvdevKeyToVirtualKey(code);
+}
+
+std::string LayoutKeyMap::MovedLetters() const {
+  std::string moved;
+  for (uint8_t vk = kVkKeyA; vk <= kVkKeyLast; ++vk) {
+    const uint16_t code = keyOf_[vk];
+    if (code == VirtualKeyToEvdevKey(vk, false)) continue;
+    const uint8_t usVk = EvdevKeyToVirtualKey(code);
+    if (!moved.empty()) moved += ' ';
+    moved += static_cast<char>('a' + (vk - kVkKeyA));
+    moved += "→";
+    // The key by the US legend of its place.
+    if (usVk >= kVkKeyA && usVk <= kVkKeyLast) {
+      moved += static_cast<char>('a' + (usVk - kVkKeyA));
+    } else {
+      moved += "key " + std::to_string(code);
+    }
+  }
+  return moved;
+}
+
+}  // namespace velmora
