@@ -9,6 +9,8 @@ if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(uinput_input_sink_test LABEL unit
     SOURCES uinput_input_sink_test.cpp recording_libevdev.cpp
       ${PROJECT_SOURCE_DIR}/platform/linux/uinput_input_sink.cpp
+      ${PROJECT_SOURCE_DIR}/platform/linux/active_layout.cpp
+      ${PROJECT_SOURCE_DIR}/platform/linux/layout_key_map.cpp
       ${PROJECT_SOURCE_DIR}/platform/linux/evdev_key_table.cpp)
   target_link_libraries(uinput_input_sink_test PRIVATE velmora_log velmora_platform_linux_headers)
   target_include_directories(uinput_input_sink_test PRIVATE

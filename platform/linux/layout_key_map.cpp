@@ -30,6 +30,10 @@ char LetterOfKeysym(uint32_t keysym) {
   return 0;
 }
 
+bool IsTypingKey(uint8_t virtualKey) {
+  return IsMovable(virtualKey) || (virtualKey >= kVkDigit0 && virtualKey <= kVkDigit0 + 9);
+}
+
 LayoutKeyMap::LayoutKeyMap() {
   for (unsigned vk = 0; vk < keyOf_.size(); ++vk) {
     if (!IsMovable(static_cast<uint8_t>(vk))) continue;

@@ -27,6 +27,10 @@ namespace velmora {
 // and XK_A); 0 for any other keysym.
 char LetterOfKeysym(uint32_t keysym);
 
+// The keys a layout gives its characters to: the letters, the digit row and
+// the OEM punctuation keys. Everything else has one symbol on every layout.
+bool IsTypingKey(uint8_t virtualKey);
+
 class LayoutKeyMap {
  public:
   // The US places.
