@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev libxkbcommon-dev libxkbregistry-dev xkb-data nlohmann-json3-dev x11-xserver-utils libglib2.0-dev gsettings-desktop-schemas qt6-wayland weston xvfb xauth x11-utils dbus-daemon libglib2.0-bin trayer openbox
+  qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev libxkbcommon-dev libxkbregistry-dev xkb-data nlohmann-json3-dev x11-xserver-utils kwin-wayland libglib2.0-dev gsettings-desktop-schemas qt6-wayland weston xvfb xauth x11-utils dbus-daemon libglib2.0-bin trayer openbox
   fonts-arphic-uming fonts-wqy-zenhei clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream lintian
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
@@ -22,7 +22,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
 # The kernel tests boot Debian's own kernel in QEMU (tools/run-in-kernel.sh);
 # none of the packages' recommendations (firmware, SeaBIOS images, ...) is
 # needed for that.
-KERNEL_PACKAGES=(qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio gzip)
+KERNEL_PACKAGES=(qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio gzip sway seatd wev xkb-data)
 
 if [ "${VELMORA_SKIP_INSTALL:-0}" != 1 ]; then
   SUDO=""

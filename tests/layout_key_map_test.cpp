@@ -79,7 +79,7 @@ TEST(LayoutKeyMapTest, VirtualKeysGoOutAsWindowsPlacesThemOnUsFrenchGermanAndRus
   }
   EXPECT_EQ(Layout("us"), LayoutKeyMap());
   EXPECT_EQ(Layout("ru"), LayoutKeyMap()) << "no Latin letter: every key at its US place";
-  EXPECT_EQ(Layout("fr").MovedLetters(), "a→q m→key 39 q→a w→z z→w");
+  EXPECT_EQ(Layout("fr").MovedLetters(), "a→q m→; q→a w→z z→w");
   EXPECT_EQ(Layout("de").MovedLetters(), "y→z z→y");
 }
 

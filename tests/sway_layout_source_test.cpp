@@ -8,14 +8,13 @@
 namespace velmora {
 namespace {
 
-constexpr char kInputs[] = R"([
+constexpr char kInputs[] = R"json([
   {"identifier": "0:0:Power_Button", "name": "Power Button", "type": "keyboard",
-   "xkb_layout_names": ["English (US)"], "xkb_active_layout_index": 0, "xkb_active_layout_name": "English (US)"
-},
+   "xkb_layout_names": ["English (US)"], "xkb_active_layout_index": 0, "xkb_active_layout_name": "English (US)"},
   {"identifier": "0:0:Velmora_virtual_input", "name": "Velmora virtual input", "type": "keyboard",
    "xkb_layout_names": ["English (US)", "French"], "xkb_active_layout_index": 1, "xkb_active_layout_name": "French"},
   {"identifier": "0:0:Velmora_virtual_input", "name": "Velmora virtual input", "type": "pointer"}
-])";
+])json";
 
 TEST(SwayLayoutSourceTest, TheDriversOwnKeyboardWinsElseTheFirstKeyboard) {
   EXPECT_EQ(SwayActiveLayoutDescription(kInputs, "Velmora virtual input"), "French");

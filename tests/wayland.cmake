@@ -61,11 +61,16 @@ if(NOT VELMORA_CORE_ONLY)
 endif()
 
 if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(gsettings_layout_source_test LABEL unit
+    SOURCES gsettings_layout_source_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_GIO)
   velmora_add_test(gsettings_pointer_speed_test LABEL unit
     SOURCES gsettings_pointer_speed_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_GIO)
 endif()
 
 if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(kde_layout_source_test LABEL wayland
+    SOURCES kde_layout_source_test.cpp LIBS velmora_platform velmora_platform_linux_headers velmora_test_support
+      PkgConfig::VELMORA_GIO)
   velmora_add_test(kwin_pointer_speed_test LABEL unit
     SOURCES kwin_pointer_speed_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_GIO)
 endif()

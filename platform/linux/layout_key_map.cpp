@@ -21,6 +21,27 @@ constexpr bool IsMovable(uint8_t virtualKey) {
          (virtualKey >= 0xDB && virtualKey <= 0xDE) || virtualKey == 0xE2;
 }
 
+// The US legend of a letter or punctuation key, for the log.
+std::string UsLegend(uint8_t virtualKey) {
+  if (virtualKey >= kVkKeyA && virtualKey <= kVkKeyLast)
+    return std::string(1, static_cast<char>('a' + (virtualKey - kVkKeyA)));
+  switch (virtualKey) {
+    case 0xBA: return ";";
+    case 0xBB: return "=";
+    case 0xBC: return ",";
+    case 0xBD: return "-";
+    case 0xBE: return ".";
+    case 0xBF: return "/";
+    case 0xC0: return "`";
+    case 0xDB: return "[";
+    case 0xDC: return "\\";
+    case 0xDD: return "]";
+    case 0xDE: return "'";
+    case 0xE2: return "<";
+    default: return "?";
+  }
+}
+
 }  // namespace
 
 char LetterOfKeysym(uint32_t keysym) {
@@ -89,16 +110,9 @@ std::string LayoutKeyMap::MovedLetters() const {
   for (uint8_t vk = kVkKeyA; vk <= kVkKeyLast; ++vk) {
     const uint16_t code = keyOf_[vk];
     if (code == VirtualKeyToEvdevKey(vk, false)) continue;
-    const uint8_t usVk = EvdevKeyToVirtualKey(code);
     if (!moved.empty()) moved += ' ';
-    moved += static_cast<char>('a' + (vk - kVkKeyA));
-    moved += "→";
     // The key by the US legend of its place.
-    if (usVk >= kVkKeyA && usVk <= kVkKeyLast) {
-      moved += static_cast<char>('a' + (usVk - kVkKeyA));
-    } else {
-      moved += "key " + std::to_string(code);
-    }
+    moved += UsLegend(vk) + "→" + UsLegend(EvdevKeyToVirtualKey(code));
   }
   return moved;
 }

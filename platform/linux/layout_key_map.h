@@ -48,8 +48,8 @@ class LayoutKeyMap {
   // The virtual key a key records as; 0 for one that names none.
   uint8_t VirtualKey(unsigned code) const;
 
-  // The letters that are not at their US place, "a→q z→w" style, for the
-  // log; empty for the US places.
+  // The letters that are not at their US place, by the US legends of the
+  // keys ("a→q m→;" on AZERTY), for the log; empty for the US places.
   std::string MovedLetters() const;
 
   bool operator==(const LayoutKeyMap&) const = default;

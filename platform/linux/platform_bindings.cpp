@@ -26,7 +26,9 @@
 #endif
 #if VELMORA_WITH_UINPUT
 #include "platform/linux/evdev_key_capture.h"
+#include "platform/linux/gsettings_layout_source.h"
 #include "platform/linux/gsettings_pointer_speed.h"
+#include "platform/linux/kde_layout_source.h"
 #include "platform/linux/kwin_pointer_speed.h"
 #include "platform/linux/sway_layout_source.h"
 #include "platform/linux/uinput_input_sink.h"
@@ -51,14 +53,28 @@ bool IsSet(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
+// Whether $XDG_CURRENT_DESKTOP names the desktop.
+bool OnDesktop(std::string_view name) {
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  return desktop != nullptr && std::string_view(desktop).find(name) != std::string_view::npos;
+}
+
 // The mechanisms that may tell this desktop's keyboard layout, the most
 // direct first: a Wayland compositor's own, then the X server's keymap (on
 // a Wayland desktop XWayland's, which follows the compositor's).
 std::vector<std::unique_ptr<LayoutSource>> LayoutSourcesOfThisDesktop() {
   std::vector<std::unique_ptr<LayoutSource>> sources;
 #if VELMORA_WITH_UINPUT
-  if (IsWaylandSession() && IsSet("SWAYSOCK")) {
-    sources.push_back(std::make_unique<SwayLayoutSource>(std::getenv("SWAYSOCK")));
+  if (IsWaylandSession()) {
+    if (IsSet("SWAYSOCK")) sources.push_back(std::make_unique<SwayLayoutSource>(std::getenv("SWAYSOCK")));
+    if (OnDesktop("GNOME")) {
+      if (std::unique_ptr<GSettingsLayoutSource> gnome = GSettingsLayoutSource::Open())
+        sources.push_back(std::move(gnome));
+    }
+    if (OnDesktop("KDE")) {
+      if (std::unique_ptr<KdeLayoutSource> kde = KdeLayoutSource::Open(KdeLayoutSource::DefaultKxkbrc()))
+        sources.push_back(std::move(kde));
+    }
   }
 #endif
 #if VELMORA_WITH_X11
@@ -135,9 +151,12 @@ std::unique_ptr<InputSink> CreateInputSink() {
   }
 #endif
 #if VELMORA_WITH_X11
-  if (std::unique_ptr<XTestInputSink> sink = XTestInputSink::Open(nullptr, KeyboardLayoutInUse())) {
-    LogInfo(LogCategory::Platform, "synthetic input: XTEST (" + choice.reason + ")");
-    return sink;
+  // Without a display nothing is typed anywhere: the layout is not looked for.
+  if (IsSet("DISPLAY")) {
+    if (std::unique_ptr<XTestInputSink> sink = XTestInputSink::Open(nullptr, KeyboardLayoutInUse())) {
+      LogInfo(LogCategory::Platform, "synthetic input: XTEST (" + choice.reason + ")");
+      return sink;
+    }
   }
 #endif
   LogInfo(LogCategory::Platform, "synthetic input: none, no X display with XTEST (" + choice.reason + ")");

@@ -138,6 +138,7 @@ std::optional<KeyboardLayout> SwayLayoutSource::Read() {
       SwayActiveLayoutDescription(answer->payload, UinputInputSink::kDeviceName);
   if (!description) return std::nullopt;
   if (description->empty()) return KeyboardLayout{"none yet (sway lists no keyboard)", {}};
+  if (const auto known = compiled_.find(*description); known != compiled_.end()) return known->second;
   const std::optional<XkbLayoutName> name = XkbLayoutOfDescription(*description);
   if (!name) {
     LogWarning(LogCategory::Platform,
@@ -145,7 +146,9 @@ std::optional<KeyboardLayout> SwayLayoutSource::Read() {
     return std::nullopt;
   }
   std::optional<KeyboardLayout> layout = CompileXkbLayout(*name);
-  if (layout) layout->name = *description + " (" + layout->name + ")";
+  if (!layout) return std::nullopt;
+  layout->name = *description + " (" + layout->name + ")";
+  compiled_.emplace(*description, *layout);
   return layout;
 }
 

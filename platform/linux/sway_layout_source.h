@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ class SwayLayoutSource final : public LayoutSource {
   void Run(int socket, Callback onChange);
 
   const std::string socketPath_;
+  // The layouts compiled so far, by sway's description: sway announces
+  // every change of any input, and finding a description reads all of
+  // xkeyboard-config's list. Read's alone: before Watch the caller's,
+  // then the watching thread's.
+  std::map<std::string, KeyboardLayout> compiled_;
   std::thread thread_;
   std::atomic<bool> stopRequested_{false};
   std::array<int, 2> wakePipe_{-1, -1};
