@@ -48,13 +48,14 @@ bool HasDisplay() {
 #endif
 }
 
-bool IsSet(const char* variable) {
+// Both unused in a core-only build, which has no desktop bindings.
+[[maybe_unused]] bool IsSet(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
 }
 
 // Whether $XDG_CURRENT_DESKTOP names the desktop.
-bool OnDesktop(std::string_view name) {
+[[maybe_unused]] bool OnDesktop(std::string_view name) {
   const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
   return desktop != nullptr && std::string_view(desktop).find(name) != std::string_view::npos;
 }
