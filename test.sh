@@ -22,11 +22,12 @@ cd "$(dirname "$0")"
 # recommends.
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev libglib2.0-dev gsettings-desktop-schemas
-  qt6-wayland weston xvfb xfonts-base xauth x11-utils dbus-daemon libglib2.0-bin trayer openbox
+  libxkbcommon-dev libxkbregistry-dev xkb-data nlohmann-json3-dev x11-xserver-utils
+  qt6-wayland weston xvfb xfonts-base xauth x11-utils dbus-daemon libglib2.0-bin trayer openbox kwin-wayland
   fonts-arphic-uming fonts-wqy-zenhei clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream lintian
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio gzip)
+  qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio gzip sway seatd wev)
 
 # Stage timing: stage_begin NAME ... stage_end around each step; the table
 # is printed when the script ends, whichever way it ends.

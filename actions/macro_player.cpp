@@ -55,7 +55,7 @@ void MacroPlayer::Send(uint8_t key, bool press) {
     sink_.MouseButton(event);
   } else {
     const uint32_t flags = (IsExtendedKey(key) ? kKeyEventExtended : 0) | (press ? 0 : kKeyEventKeyUp);
-    sink_.MacroKeyEvent(key, MacroScanCode(key), flags);
+    sink_.KeyEvent(key, MacroScanCode(key), flags);
   }
   const uint8_t code = HeldCode(key);
   std::erase(held_, code);

@@ -38,19 +38,11 @@ class InputSink {
   virtual InputReach reach() const { return InputReach::kDesktop; }
 
   // One key event: a Windows virtual-key code, its scan code, and
-  // kKeyEventExtended / kKeyEventKeyUp. Called from the action executor's
+  // kKeyEventExtended / kKeyEventKeyUp. As on Windows, a letter is the key
+  // that types it in the keyboard layout in use. Called from the action executor's
   // thread; must not block beyond sending the event. Failures are ignored by
   // the caller by design.
   virtual void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) = 0;
-
-  // One key event of a recorded macro. Recording takes a key by its place
-  // on the keyboard (the virtual key of that place on a US layout, as
-  // Windows' scan codes give it), so a sink that can reach a key by its
-  // place plays that place, whatever the layout makes of it; the others
-  // play it as KeyEvent does, by the key's symbol.
-  virtual void MacroKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
-    KeyEvent(virtualKey, scanCode, flags);
-  }
 
   // One button event at the pointer's position, no movement.
   virtual void MouseButton(MouseButtonEvent event) = 0;

@@ -6,7 +6,10 @@
 // On Linux, synthetic input goes through a uinput device (UinputInputSink) on
 // a Wayland desktop ($WAYLAND_DISPLAY, or XDG_SESSION_TYPE=wayland), through
 // XTEST (XTestInputSink) otherwise, VELMORA_INPUT=uinput|xtest choosing
-// instead; the choice is logged. Where uinput is needed and cannot be had,
+// instead; the choice is logged. Both type and record keys by the keyboard
+// layout in use, from the first layout source that tells it (sway's IPC,
+// GNOME's input sources, KDE's layout service, the X server's keymap),
+// which is logged too. Where uinput is needed and cannot be had,
 // the sink does nothing and its reach() says why. When an X display can be
 // opened ($DISPLAY), the pointer speed is the X server's (X11PointerSpeed,
 // on a connection of its own), desktop actions start the installed programs

@@ -10,15 +10,24 @@ endif()
 
 # velmora_add_kernel_test(<name> SOURCES ... LIBS ...)
 function(velmora_add_kernel_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "MEM;SMP;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_MEM)
+    set(T_MEM 768)
+  endif()
+  if(NOT T_SMP)
+    set(T_SMP 1)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMORA_APP_DIR="${VELMORA_APP_DIR}")
   # Several Qt programs at once need more than the guest's default memory.
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env QK_MEM=768 ${PROJECT_SOURCE_DIR}/tools/in-kernel-test $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 600 COST 1000)
+    COMMAND ${CMAKE_COMMAND} -E env QK_MEM=${T_MEM} QK_SMP=${T_SMP} ${PROJECT_SOURCE_DIR}/tools/in-kernel-test $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT ${T_TIMEOUT} COST 1000)
   velmora_test_label_needs(kernel ${name})
 endfunction()
 
@@ -29,3 +38,10 @@ find_package(Qt6 REQUIRED COMPONENTS Core)
 velmora_add_kernel_test(kernel_driver_test SOURCES kernel_driver_test.cpp
   LIBS velmora_uhid velmora_sim velmora_macros velmora_test_support Qt6::Core)
 add_dependencies(kernel_driver_test velmora velmora-sim velmora-uhid-mouse)
+
+# sway reading the driver's uinput device through libinput, and a Wayland
+# client showing what arrives, while the keyboard layout is switched: a
+# compositor, a seat manager and udev need more of the guest.
+velmora_add_kernel_test(compositor_layout_kernel_test SOURCES compositor_layout_kernel_test.cpp
+  LIBS velmora_macros velmora_config velmora_test_support Qt6::Core MEM 1536 SMP 2 TIMEOUT 900)
+add_dependencies(compositor_layout_kernel_test velmora velmora-uhid-mouse)

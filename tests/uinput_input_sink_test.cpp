@@ -72,6 +72,26 @@ TEST_F(UinputInputSinkTest, EveryVirtualKeyOfTheTablePlaysItsOneKeyCode) {
   }
 }
 
+// The letters go out as the keys that type them in the layout in use, and a
+// key held across a layout switch goes up where it went down.
+TEST_F(UinputInputSinkTest, LettersFollowTheLayoutAndAReleaseGoesWhereItsPressWent) {
+  auto layout = std::make_shared<ActiveLayout>();
+  std::unique_ptr<UinputInputSink> sink = UinputInputSink::Open(nullptr, layout);
+  ASSERT_NE(sink, nullptr);
+  record().writes.clear();
+  KeyboardLayout azerty{"azerty letters", {}};
+  azerty.letters[KEY_Q] = 'a';
+  azerty.letters[KEY_A] = 'q';
+  sink->KeyEvent(0x41, 0, 0);  // A on the US layout
+  layout->Use(azerty);
+  sink->KeyEvent(0x41, 0, kKeyEventKeyUp);
+  sink->KeyEvent(0x41, 0, 0);
+  sink->KeyEvent(0x41, 0, kKeyEventKeyUp);
+  sink->KeyEvent(0x31, 0, 0);  // the digit row stays
+  EXPECT_THAT(record().writes, ElementsAre(Key(KEY_A, 1), kSyn, Key(KEY_A, 0), kSyn, Key(KEY_Q, 1), kSyn,
+                                           Key(KEY_Q, 0), kSyn, Key(KEY_1, 1), kSyn));
+}
+
 TEST_F(UinputInputSinkTest, KeysWithoutCodeAndUnknownButtonEventsSendNothing) {
   std::unique_ptr<UinputInputSink> sink = OpenCleared();
   ASSERT_NE(sink, nullptr);

@@ -9,6 +9,8 @@ if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(uinput_input_sink_test LABEL unit
     SOURCES uinput_input_sink_test.cpp recording_libevdev.cpp
       ${PROJECT_SOURCE_DIR}/platform/linux/uinput_input_sink.cpp
+      ${PROJECT_SOURCE_DIR}/platform/linux/active_layout.cpp
+      ${PROJECT_SOURCE_DIR}/platform/linux/layout_key_map.cpp
       ${PROJECT_SOURCE_DIR}/platform/linux/evdev_key_table.cpp)
   target_link_libraries(uinput_input_sink_test PRIVATE velmora_log velmora_platform_linux_headers)
   target_include_directories(uinput_input_sink_test PRIVATE
@@ -62,11 +64,16 @@ if(NOT VELMORA_CORE_ONLY)
 endif()
 
 if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(gsettings_layout_source_test LABEL unit
+    SOURCES gsettings_layout_source_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_GIO)
   velmora_add_test(gsettings_pointer_speed_test LABEL unit
     SOURCES gsettings_pointer_speed_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_GIO)
 endif()
 
 if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(kde_layout_source_test LABEL wayland
+    SOURCES kde_layout_source_test.cpp LIBS velmora_platform velmora_platform_linux_headers velmora_test_support
+      PkgConfig::VELMORA_GIO)
   velmora_add_test(kwin_pointer_speed_test LABEL unit
     SOURCES kwin_pointer_speed_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_GIO)
 endif()

@@ -92,9 +92,10 @@ TEST_F(X11KeyCaptureTest, ShiftAArrivesAsLeftShiftAndA) {
                                                       {kVkRControl, false}}));
 }
 
-// A key records as the physical key it is, whatever its symbols in the
-// layout: a Cyrillic letter, AltGr (ISO_Level3_Shift), a keypad digit with
-// Num Lock off (KP_Begin) all give the virtual key of their position.
+// Given no layout (the US places; x11_layout_test gives it the server's),
+// a key records as the key it is, whatever its symbols at other levels: a
+// Cyrillic letter, AltGr (ISO_Level3_Shift), a keypad digit with Num Lock
+// off (KP_Begin) all give the virtual key of their position.
 TEST_F(X11KeyCaptureTest, KeysRecordAsTheirPositionWhateverTheLayout) {
   const struct {
     KeyCode keycode;

@@ -277,47 +277,6 @@ TEST_F(XTestInputSinkTest, FollowsAKeymapChange) {
   XSync(display_, False);
 }
 
-// A macro key goes to the place it was recorded from (recording reads
-// places); a shortcut's key goes by its symbol. With A and Q swapped, as on
-// an AZERTY layout, the macro's A is the key at A's place, which types Q
-// there, and Ctrl+A's A is the key that types A.
-TEST_F(XTestInputSinkTest, MacroKeysGoToTheirPlaceAndShortcutKeysToTheirSymbol) {
-  constexpr unsigned int kPlaceOfA = 38;  // evdev KEY_A + 8
-  constexpr unsigned int kPlaceOfQ = 24;  // evdev KEY_Q + 8
-  ASSERT_EQ(ServerKeysym(kPlaceOfA), static_cast<unsigned long>(XK_a));
-  int perKeycode = 0;
-  KeySym* a = XGetKeyboardMapping(display_, kPlaceOfA, 1, &perKeycode);
-  KeySym* q = XGetKeyboardMapping(display_, kPlaceOfQ, 1, &perKeycode);
-  const auto swapKeys = [&] {
-    XChangeKeyboardMapping(display_, kPlaceOfA, perKeycode, q, 1);
-    XChangeKeyboardMapping(display_, kPlaceOfQ, perKeycode, a, 1);
-    XSync(display_, False);
-    std::swap(a, q);
-    // Let the MappingNotify reach the sink's connection first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  };
-  swapKeys();
-  ASSERT_EQ(Key(XK_a), kPlaceOfQ);
-
-  sink_->MacroKeyEvent(0x41, 0x1E, 0);
-  sink_->MacroKeyEvent(0x41, 0x1E, kKeyEventKeyUp);
-  sink_->KeyEvent(0x41, 0x1E, 0);
-  sink_->KeyEvent(0x41, 0x1E, kKeyEventKeyUp);
-  // A macro's press released through the symbol's way (a stop) still lifts it.
-  sink_->MacroKeyEvent(0x41, 0x1E, 0);
-  sink_->KeyEvent(0x41, 0x1E, kKeyEventKeyUp);
-  const std::vector<Seen> seen = NextN(6);
-  swapKeys();
-  XFree(a);
-  XFree(q);
-  EXPECT_EQ(seen, (std::vector<Seen>{{KeyPress, kPlaceOfA},
-                                     {KeyRelease, kPlaceOfA},
-                                     {KeyPress, kPlaceOfQ},
-                                     {KeyRelease, kPlaceOfQ},
-                                     {KeyPress, kPlaceOfA},
-                                     {KeyRelease, kPlaceOfA}}));
-}
-
 // Mute is sent as a key-down alone, and a stopped macro leaves its keys down:
 // the X server would repeat such a key from the XTEST keyboard for as long
 // as it is down, where Windows never repeats an injected key.

@@ -77,17 +77,19 @@ EvdevDeviceUse UseOfEvdevDevice(std::string_view name, const std::function<bool(
   return hasKey(BTN_LEFT) || hasKey(BTN_TOUCH) ? EvdevDeviceUse::kRecordWithoutGrab : EvdevDeviceUse::kRecord;
 }
 
-std::optional<CapturedKey> CapturedKeyOfEvdevEvent(unsigned int type, unsigned int code, int value) {
+std::optional<CapturedKey> CapturedKeyOfEvdevEvent(unsigned int type, unsigned int code, int value,
+                                                   const LayoutKeyMap& layout) {
   // Autorepeat is left out rather than passed on as further presses: the
   // kernel repeats per device, so with two keyboards a key held on one would
   // repeat between the keys typed on the other and record as pressed again.
   if (type != EV_KEY || (value != kKeyPressed && value != kKeyReleased)) return std::nullopt;
-  const uint8_t vk = EvdevKeyToVirtualKey(code);
+  const uint8_t vk = layout.VirtualKey(code);
   if (vk == 0) return std::nullopt;
   return CapturedKey{vk, value == kKeyPressed};
 }
 
-EvdevKeyCapture::EvdevKeyCapture(std::filesystem::path folder) : folder_(std::move(folder)) {}
+EvdevKeyCapture::EvdevKeyCapture(std::filesystem::path folder, std::shared_ptr<const ActiveLayout> layout)
+    : folder_(std::move(folder)), layout_(layout ? std::move(layout) : std::make_shared<ActiveLayout>()) {}
 
 EvdevKeyCapture::~EvdevKeyCapture() {
   Stop();
@@ -182,7 +184,7 @@ void EvdevKeyCapture::GrabWhenNoKeyIsHeld(Keyboard& keyboard) {
 }
 
 void EvdevKeyCapture::Deliver(unsigned int type, unsigned int code, int value) {
-  if (const std::optional<CapturedKey> key = CapturedKeyOfEvdevEvent(type, code, value)) {
+  if (const std::optional<CapturedKey> key = CapturedKeyOfEvdevEvent(type, code, value, layout_->keys())) {
     onKey_(*key);
   } else if (type == EV_KEY && value != 2 && code < loggedUnrecordable_.size() &&
              !loggedUnrecordable_[code]) {

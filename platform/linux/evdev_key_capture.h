@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/key_capture.h"
+#include "platform/linux/active_layout.h"
+#include "platform/linux/layout_key_map.h"
 
 struct libevdev;
 
@@ -38,18 +40,22 @@ enum class EvdevDeviceUse {
 // played while recording would be recorded again.
 EvdevDeviceUse UseOfEvdevDevice(std::string_view name, const std::function<bool(unsigned int code)>& hasKey);
 
-// Pure: the key an input event records as. Key presses (value 1) and
-// releases (0) of a key with a virtual key; nothing for the kernel's
+// Pure: the key an input event records as in `layout` (LayoutKeyMap::
+// VirtualKey: the key that types "a" records as A). Key presses (value 1)
+// and releases (0) of a key with a virtual key; nothing for the kernel's
 // autorepeat (2), for other event types and for keys without a virtual key
 // (mouse buttons among them).
-std::optional<CapturedKey> CapturedKeyOfEvdevEvent(unsigned int type, unsigned int code, int value);
+std::optional<CapturedKey> CapturedKeyOfEvdevEvent(unsigned int type, unsigned int code, int value,
+                                                   const LayoutKeyMap& layout = LayoutKeyMap());
 
 class EvdevKeyCapture final : public KeyCapture {
  public:
   static constexpr char kInputFolder[] = "/dev/input";
 
-  // Nothing is opened before Start.
-  explicit EvdevKeyCapture(std::filesystem::path folder = kInputFolder);
+  // Nothing is opened before Start. Keys record by `layout` (the US places
+  // without one).
+  explicit EvdevKeyCapture(std::filesystem::path folder = kInputFolder,
+                           std::shared_ptr<const ActiveLayout> layout = nullptr);
   // Stops a running capture, so no grab outlives the object (the kernel
   // drops it with the process, too).
   ~EvdevKeyCapture() override;
@@ -87,6 +93,7 @@ class EvdevKeyCapture final : public KeyCapture {
   static void Close(Keyboard& keyboard);
 
   const std::filesystem::path folder_;
+  const std::shared_ptr<const ActiveLayout> layout_;  // never null
   // The window thread's outside Start and Stop; the capture thread's while
   // it runs (Stop joins it before closing them).
   std::vector<Keyboard> keyboards_;

@@ -35,12 +35,16 @@ const GioLibrary* Load() {
       Find(library, "g_settings_schema_unref", gio.settings_schema_unref) &&
       Find(library, "g_settings_new", gio.settings_new) &&
       Find(library, "g_settings_get_double", gio.settings_get_double) &&
+      Find(library, "g_settings_get_value", gio.settings_get_value) &&
       Find(library, "g_settings_set_double", gio.settings_set_double) &&
       Find(library, "g_settings_sync", gio.settings_sync) &&
       Find(library, "g_object_unref", gio.object_unref) &&
+      Find(library, "g_signal_connect_data", gio.signal_connect_data) &&
       Find(library, "g_bus_get_sync", gio.bus_get_sync) &&
       Find(library, "g_dbus_connection_new_for_address_sync", gio.dbus_connection_new_for_address_sync) &&
-      Find(library, "g_dbus_connection_call_sync", gio.dbus_connection_call_sync);
+      Find(library, "g_dbus_connection_call_sync", gio.dbus_connection_call_sync) &&
+      Find(library, "g_dbus_connection_signal_subscribe", gio.dbus_connection_signal_subscribe) &&
+      Find(library, "g_dbus_connection_signal_unsubscribe", gio.dbus_connection_signal_unsubscribe);
   if (!found) {
     LogWarning(LogCategory::Platform, std::string(kGioFile) + " lacks a function the driver needs");
     return nullptr;

@@ -15,12 +15,16 @@ struct GioLibrary {
   decltype(&g_settings_schema_unref) settings_schema_unref;
   decltype(&g_settings_new) settings_new;
   decltype(&g_settings_get_double) settings_get_double;
+  decltype(&g_settings_get_value) settings_get_value;
   decltype(&g_settings_set_double) settings_set_double;
   decltype(&g_settings_sync) settings_sync;
   decltype(&g_object_unref) object_unref;
+  decltype(&g_signal_connect_data) signal_connect_data;  // GObject's, a library gio loads
   decltype(&g_bus_get_sync) bus_get_sync;
   decltype(&g_dbus_connection_new_for_address_sync) dbus_connection_new_for_address_sync;
   decltype(&g_dbus_connection_call_sync) dbus_connection_call_sync;
+  decltype(&g_dbus_connection_signal_subscribe) dbus_connection_signal_subscribe;
+  decltype(&g_dbus_connection_signal_unsubscribe) dbus_connection_signal_unsubscribe;
 };
 
 // The library's functions, loaded at the first call; nullptr when it cannot

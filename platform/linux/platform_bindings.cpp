@@ -1,5 +1,6 @@
 #include "platform/platform_bindings.h"
 
+#include "platform/linux/active_layout.h"
 #include "platform/linux/durable_file_replacer.h"
 #include "platform/linux/evdev_key_table.h"
 #include "platform/linux/input_binding_choice.h"
@@ -19,13 +20,17 @@
 #include <X11/Xlib.h>
 
 #include "platform/linux/x11_key_capture.h"
+#include "platform/linux/x11_layout_source.h"
 #include "platform/linux/x11_pointer_speed.h"
 #include "platform/linux/xtest_input_sink.h"
 #endif
 #if VELMORA_WITH_UINPUT
 #include "platform/linux/evdev_key_capture.h"
+#include "platform/linux/gsettings_layout_source.h"
 #include "platform/linux/gsettings_pointer_speed.h"
+#include "platform/linux/kde_layout_source.h"
 #include "platform/linux/kwin_pointer_speed.h"
+#include "platform/linux/sway_layout_source.h"
 #include "platform/linux/uinput_input_sink.h"
 #endif
 
@@ -41,6 +46,53 @@ bool HasDisplay() {
 #else
   return false;
 #endif
+}
+
+// Both unused in a core-only build, which has no desktop bindings.
+[[maybe_unused]] bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Whether $XDG_CURRENT_DESKTOP names the desktop.
+[[maybe_unused]] bool OnDesktop(std::string_view name) {
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  return desktop != nullptr && std::string_view(desktop).find(name) != std::string_view::npos;
+}
+
+// The mechanisms that may tell this desktop's keyboard layout, the most
+// direct first: a Wayland compositor's own, then the X server's keymap (on
+// a Wayland desktop XWayland's, which follows the compositor's).
+std::vector<std::unique_ptr<LayoutSource>> LayoutSourcesOfThisDesktop() {
+  std::vector<std::unique_ptr<LayoutSource>> sources;
+#if VELMORA_WITH_UINPUT
+  if (IsWaylandSession()) {
+    if (IsSet("SWAYSOCK")) sources.push_back(std::make_unique<SwayLayoutSource>(std::getenv("SWAYSOCK")));
+    if (OnDesktop("GNOME")) {
+      if (std::unique_ptr<GSettingsLayoutSource> gnome = GSettingsLayoutSource::Open())
+        sources.push_back(std::move(gnome));
+    }
+    if (OnDesktop("KDE")) {
+      if (std::unique_ptr<KdeLayoutSource> kde = KdeLayoutSource::Open(KdeLayoutSource::DefaultKxkbrc()))
+        sources.push_back(std::move(kde));
+    }
+  }
+#endif
+#if VELMORA_WITH_X11
+  if (IsSet("DISPLAY")) sources.push_back(std::make_unique<X11LayoutSource>());
+#endif
+  return sources;
+}
+
+// One for the process, shared by synthetic input and recording; chosen at
+// the first use and logged then.
+std::shared_ptr<ActiveLayout> KeyboardLayoutInUse() {
+  static const std::shared_ptr<ActiveLayout> layout = [] {
+    auto active = std::make_shared<ActiveLayout>();
+    active->Follow(LayoutSourcesOfThisDesktop());
+    return active;
+  }();
+  return layout;
 }
 
 }  // namespace
@@ -71,7 +123,8 @@ bool IsWaylandSession() {
 }
 
 uint8_t NativeScanCodeToVirtualKey(uint32_t nativeScanCode) {
-  return XkbKeycodeToVirtualKey(nativeScanCode);
+  if (nativeScanCode < kXkbKeycodeOffset) return 0;
+  return KeyboardLayoutInUse()->VirtualKey(nativeScanCode - kXkbKeycodeOffset);
 }
 
 std::unique_ptr<InputSink> CreateInputSink() {
@@ -83,7 +136,7 @@ std::unique_ptr<InputSink> CreateInputSink() {
 #if VELMORA_WITH_UINPUT
   if (choice.binding == InputBinding::kUinput) {
     int error = 0;
-    if (std::unique_ptr<UinputInputSink> sink = UinputInputSink::Open(&error)) {
+    if (std::unique_ptr<UinputInputSink> sink = UinputInputSink::Open(&error, KeyboardLayoutInUse())) {
       LogInfo(LogCategory::Platform, "synthetic input: uinput device \"" +
                                          std::string(UinputInputSink::kDeviceName) + "\" at " +
                                          sink->devnode() + " (" + choice.reason + ")");
@@ -99,9 +152,12 @@ std::unique_ptr<InputSink> CreateInputSink() {
   }
 #endif
 #if VELMORA_WITH_X11
-  if (std::unique_ptr<XTestInputSink> sink = XTestInputSink::Open()) {
-    LogInfo(LogCategory::Platform, "synthetic input: XTEST (" + choice.reason + ")");
-    return sink;
+  // Without a display nothing is typed anywhere: the layout is not looked for.
+  if (IsSet("DISPLAY")) {
+    if (std::unique_ptr<XTestInputSink> sink = XTestInputSink::Open(nullptr, KeyboardLayoutInUse())) {
+      LogInfo(LogCategory::Platform, "synthetic input: XTEST (" + choice.reason + ")");
+      return sink;
+    }
   }
 #endif
   LogInfo(LogCategory::Platform, "synthetic input: none, no X display with XTEST (" + choice.reason + ")");
@@ -198,7 +254,8 @@ std::unique_ptr<KeyCapture> CreateKeyCapture() {
   // A Wayland desktop lets no program grab the keyboard of others; without
   // a display there is nothing to grab, and nothing is opened.
   const char* display = std::getenv("DISPLAY");
-  if (!IsWaylandSession() && display != nullptr && *display != '\0') return std::make_unique<X11KeyCapture>();
+  if (!IsWaylandSession() && display != nullptr && *display != '\0')
+    return std::make_unique<X11KeyCapture>(nullptr, KeyboardLayoutInUse());
 #endif
 #if VELMORA_WITH_UINPUT
   if (IsWaylandSession()) {
@@ -208,7 +265,7 @@ std::unique_ptr<KeyCapture> CreateKeyCapture() {
     if (!keyboards.empty()) {
       LogInfo(LogCategory::Platform, "macro recording: system-wide, from the event nodes of " +
                                          std::to_string(keyboards.size()) + " keyboard(s)");
-      return std::make_unique<EvdevKeyCapture>();
+      return std::make_unique<EvdevKeyCapture>(EvdevKeyCapture::kInputFolder, KeyboardLayoutInUse());
     }
     LogInfo(LogCategory::Platform,
             "macro recording: the driver's window only; no keyboard's event node in " +

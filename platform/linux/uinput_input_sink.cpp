@@ -35,7 +35,8 @@ std::optional<ButtonAction> ButtonActionOf(MouseButtonEvent event) {
 
 }  // namespace
 
-std::unique_ptr<UinputInputSink> UinputInputSink::Open(int* error) {
+std::unique_ptr<UinputInputSink> UinputInputSink::Open(int* error,
+                                                       std::shared_ptr<const ActiveLayout> layout) {
   libevdev* device = libevdev_new();
   if (device == nullptr) {
     if (error != nullptr) *error = ENOMEM;
@@ -61,11 +62,13 @@ std::unique_ptr<UinputInputSink> UinputInputSink::Open(int* error) {
     if (error != nullptr) *error = -result;
     return nullptr;
   }
-  return std::unique_ptr<UinputInputSink>(new UinputInputSink(device, uinput));
+  if (!layout) layout = std::make_shared<ActiveLayout>();
+  return std::unique_ptr<UinputInputSink>(new UinputInputSink(device, uinput, std::move(layout)));
 }
 
-UinputInputSink::UinputInputSink(libevdev* device, libevdev_uinput* uinput)
-    : device_(device), uinput_(uinput) {}
+UinputInputSink::UinputInputSink(libevdev* device, libevdev_uinput* uinput,
+                                 std::shared_ptr<const ActiveLayout> layout)
+    : device_(device), uinput_(uinput), layout_(std::move(layout)) {}
 
 UinputInputSink::~UinputInputSink() {
   bool released = false;
@@ -94,12 +97,18 @@ void UinputInputSink::SendLocked(unsigned int code, bool press) {
 }
 
 void UinputInputSink::KeyEvent(uint8_t virtualKey, uint8_t /*scanCode*/, uint32_t flags) {
-  const unsigned int code = VirtualKeyToEvdevKey(virtualKey, (flags & kKeyEventExtended) != 0);
-  if (code == 0 || code >= held_.size()) return;
+  const bool extended = (flags & kKeyEventExtended) != 0;
   const bool press = (flags & kKeyEventKeyUp) == 0;
+  const std::size_t slot = virtualKey + (extended ? 256u : 0u);
+  unsigned int code = layout_->EvdevKey(virtualKey, extended);
   std::lock_guard lock(mutex_);
+  // A layout switch between a key's press and release must not leave the
+  // pressed key held: the release goes where the press went.
+  if (!press && pressedAs_[slot] != 0 && held_[pressedAs_[slot]]) code = pressedAs_[slot];
+  if (code == 0 || code >= held_.size()) return;
   if (press && held_[code]) SendLocked(code, false);
   SendLocked(code, press);
+  pressedAs_[slot] = press ? static_cast<uint16_t>(code) : 0;
 }
 
 void UinputInputSink::MouseButton(MouseButtonEvent event) {

@@ -4,12 +4,14 @@
 // the X clients of XWayland, and on X11 alike.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/input_sink.h"
+#include "platform/linux/active_layout.h"
 
 struct libevdev;
 struct libevdev_uinput;
@@ -26,8 +28,10 @@ class UinputInputSink final : public InputSink {
   // desktop would not take the device for a mouse and would ignore its
   // buttons). nullptr when it cannot be created; `error` (when given) is
   // then the errno: EACCES or EPERM when /dev/uinput may not be opened,
-  // ENOENT or ENODEV when the kernel has no uinput.
-  static std::unique_ptr<UinputInputSink> Open(int* error = nullptr);
+  // ENOENT or ENODEV when the kernel has no uinput. Keys go out by `layout`
+  // (the US places without one).
+  static std::unique_ptr<UinputInputSink> Open(int* error = nullptr,
+                                               std::shared_ptr<const ActiveLayout> layout = nullptr);
 
   // Releases the keys and buttons the sink still holds down and, when there
   // were any, waits 50 ms for the desktop to read the releases; then
@@ -36,8 +40,10 @@ class UinputInputSink final : public InputSink {
   UinputInputSink(const UinputInputSink&) = delete;
   UinputInputSink& operator=(const UinputInputSink&) = delete;
 
-  // Any thread. The key is the evdev code of VirtualKeyToEvdevKey; the scan
-  // code is not used. A virtual key with no code sends nothing. Each event
+  // Any thread. The key is the evdev code the layout in use gives the
+  // virtual key (ActiveLayout::EvdevKey); the scan code is not used. A
+  // virtual key with no code sends nothing. A key-up goes to the key its
+  // key-down went to, even when the layout changed in between. Each event
   // is followed by its synchronisation report, so it takes effect at once. A
   // key-down of a key the sink already holds is sent as a release and a
   // press: the kernel drops a second press of a held key. The device does
@@ -53,14 +59,18 @@ class UinputInputSink final : public InputSink {
   std::string devnode() const;
 
  private:
-  UinputInputSink(libevdev* device, libevdev_uinput* uinput);
+  UinputInputSink(libevdev* device, libevdev_uinput* uinput, std::shared_ptr<const ActiveLayout> layout);
 
   void SendLocked(unsigned int code, bool press);
 
   mutable std::mutex mutex_;
   libevdev* const device_;
-  libevdev_uinput* const uinput_;  // every write under mutex_
-  std::bitset<0x300> held_;        // key and button codes held down; under mutex_
+  libevdev_uinput* const uinput_;                     // every write under mutex_
+  const std::shared_ptr<const ActiveLayout> layout_;  // never null
+  std::bitset<0x300> held_;                           // key and button codes held down; under mutex_
+  // The code each virtual key's last key-down went to, by virtual key and
+  // the extended flag (+256); under mutex_.
+  std::array<uint16_t, 512> pressedAs_{};
 };
 
 }  // namespace velmora

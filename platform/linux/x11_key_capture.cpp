@@ -43,7 +43,8 @@ std::unordered_map<unsigned long, uint8_t> VirtualKeysByKeysym() {
 
 }  // namespace
 
-X11KeyCapture::X11KeyCapture(const char* displayName) : displayName_(displayName) {}
+X11KeyCapture::X11KeyCapture(const char* displayName, std::shared_ptr<const ActiveLayout> layout)
+    : displayName_(displayName), layout_(layout ? std::move(layout) : std::make_shared<ActiveLayout>()) {}
 
 X11KeyCapture::~X11KeyCapture() {
   Stop();
@@ -51,15 +52,9 @@ X11KeyCapture::~X11KeyCapture() {
 
 void X11KeyCapture::BuildKeycodeTable() {
   virtualKeyOfKeycode_.fill(0);
-  if (UsesEvdevKeycodes(display_)) {
-    // The physical key, as Windows reads it through the scan code: whatever
-    // the layout, its groups and levels (AltGr), a key records as the same
-    // virtual key, and keypad keys as numeric-pad keys with Num Lock off too.
-    for (unsigned keycode = 0; keycode < virtualKeyOfKeycode_.size(); ++keycode) {
-      virtualKeyOfKeycode_[keycode] = XkbKeycodeToVirtualKey(keycode);
-    }
-    return;
-  }
+  evdevKeycodes_ = UsesEvdevKeycodes(display_);
+  // The key itself, by the layout in use, read as each key comes (see Run).
+  if (evdevKeycodes_) return;
   // Another numbering (an old Xorg keyboard driver): the keys are known only
   // by the symbols of their first group.
   LogInfo(LogCategory::Platform, "X server without evdev keycodes: keys are recorded by their symbols");
@@ -134,7 +129,14 @@ void X11KeyCapture::Run() {
       }
       if (event.type != KeyPress && event.type != KeyRelease) continue;
       const unsigned keycode = event.xkey.keycode & 0xFFu;
-      const uint8_t vk = virtualKeyOfKeycode_[keycode];
+      // As Windows reads a key through its scan code and the layout: whatever
+      // the level (AltGr), a key records as the same virtual key, and keypad
+      // keys as numeric-pad keys with Num Lock off too; a layout switch
+      // while recording counts from the next key.
+      const uint8_t vk =
+          evdevKeycodes_
+              ? (keycode < kXkbKeycodeOffset ? 0 : layout_->VirtualKey(keycode - kXkbKeycodeOffset))
+              : virtualKeyOfKeycode_[keycode];
       // Keys without a Windows code (some media keys) are swallowed by the
       // grab all the same, but there is nothing to record.
       if (vk != 0) {

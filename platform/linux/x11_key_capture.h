@@ -5,9 +5,11 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <memory>
 #include <thread>
 
 #include "platform/key_capture.h"
+#include "platform/linux/active_layout.h"
 
 typedef struct _XDisplay Display;
 
@@ -15,8 +17,12 @@ namespace velmora {
 
 class X11KeyCapture final : public KeyCapture {
  public:
-  // displayName nullptr: $DISPLAY. Nothing is opened before Start.
-  explicit X11KeyCapture(const char* displayName = nullptr);
+  // displayName nullptr: $DISPLAY. Nothing is opened before Start. On a
+  // server that numbers keys as evdev codes, keys record by `layout`, which
+  // must describe this server's keyboard (the US places without one): the
+  // key that types "a" records as A, as on Windows.
+  explicit X11KeyCapture(const char* displayName = nullptr,
+                         std::shared_ptr<const ActiveLayout> layout = nullptr);
   // Stops a running capture, so the grab never outlives the object. If the
   // process dies instead, the server drops the grab with the connection.
   ~X11KeyCapture() override;
@@ -36,6 +42,8 @@ class X11KeyCapture final : public KeyCapture {
   void BuildKeycodeTable();
 
   const char* displayName_;
+  const std::shared_ptr<const ActiveLayout> layout_;  // never null
+  bool evdevKeycodes_ = false;                        // set by BuildKeycodeTable
   // Owned by the window thread between Start and Stop; the capture thread
   // reads it only while it runs, and Stop joins the thread before closing it.
   Display* display_ = nullptr;

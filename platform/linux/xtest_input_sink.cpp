@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/linux/evdev_key_table.h"
+#include "platform/linux/layout_key_map.h"
 #include "platform/linux/x11_error_trap.h"
 #include "platform/linux/x11_key_map.h"
 #include "platform/log.h"
@@ -76,7 +77,8 @@ std::optional<bool> RepeatIsOn(Display* display, int deviceId) {
 
 }  // namespace
 
-std::unique_ptr<XTestInputSink> XTestInputSink::Open(const char* displayName) {
+std::unique_ptr<XTestInputSink> XTestInputSink::Open(const char* displayName,
+                                                     std::shared_ptr<const ActiveLayout> layout) {
   Display* display = XOpenDisplay(displayName);
   if (display == nullptr) return nullptr;
   int eventBase = 0;
@@ -88,11 +90,12 @@ std::unique_ptr<XTestInputSink> XTestInputSink::Open(const char* displayName) {
     return nullptr;
   }
   IgnoreX11ErrorsOn(display);
-  std::unique_ptr<XTestInputSink> sink(new XTestInputSink(display));
+  if (!layout) layout = std::make_shared<ActiveLayout>();
+  std::unique_ptr<XTestInputSink> sink(new XTestInputSink(display, std::move(layout)));
   sink->WatchKeyboards();
   sink->evdevKeycodes_ = UsesEvdevKeycodes(display);
   if (!sink->evdevKeycodes_) {
-    LogInfo(LogCategory::Platform, "X server without evdev keycodes: macro keys are played by their symbols");
+    LogInfo(LogCategory::Platform, "X server without evdev keycodes: every key is played by its symbol");
   }
   int minKeycode = 0;
   int maxKeycode = 0;
@@ -113,7 +116,8 @@ std::unique_ptr<XTestInputSink> XTestInputSink::Open(const char* displayName) {
   return sink;
 }
 
-XTestInputSink::XTestInputSink(Display* display) : display_(display) {}
+XTestInputSink::XTestInputSink(Display* display, std::shared_ptr<const ActiveLayout> layout)
+    : display_(display), layout_(std::move(layout)) {}
 
 XTestInputSink::~XTestInputSink() {
   std::lock_guard lock(mutex_);
@@ -239,8 +243,19 @@ void XTestInputSink::UnbindLocked(unsigned int keycode) {
   }
 }
 
+unsigned int XTestInputSink::LayoutKeycodeLocked(uint8_t virtualKey, bool extended) const {
+  if (!evdevKeycodes_ || !IsTypingKey(virtualKey)) return 0;
+  const unsigned int keycode = layout_->EvdevKey(virtualKey, extended) + kXkbKeycodeOffset;
+  if (keycode == kXkbKeycodeOffset || keycode >= held_.size()) return 0;
+  // A place the keymap leaves empty types nothing: the symbol's way binds
+  // a spare keycode instead.
+  if (XkbKeycodeToKeysym(display_, static_cast<KeyCode>(keycode), 0, 0) == NoSymbol) return 0;
+  return keycode;
+}
+
 void XTestInputSink::KeyEvent(uint8_t virtualKey, uint8_t /*scanCode*/, uint32_t flags) {
-  const unsigned long keysym = KeysymForVirtualKey(virtualKey, (flags & kKeyEventExtended) != 0);
+  const bool extended = (flags & kKeyEventExtended) != 0;
+  const unsigned long keysym = KeysymForVirtualKey(virtualKey, extended);
   std::lock_guard lock(mutex_);
   if (keysym == NoSymbol) {
     if (!loggedUnplayable_[virtualKey]) {
@@ -255,8 +270,13 @@ void XTestInputSink::KeyEvent(uint8_t virtualKey, uint8_t /*scanCode*/, uint32_t
   // Every keyboard has keys of its own on X: a release from the XTEST
   // keyboard cannot lift a key of the user's, and one of a key it does not
   // hold is dropped by the server. Not sent, it is not noise in the stream
-  // either (the close sequence's Alt releases).
-  const unsigned int keycode = press ? KeycodeForPressLocked(keysym) : HeldKeycodeLocked(keysym);
+  // either (the close sequence's Alt releases). A held key is found by the
+  // virtual key's keysym, whichever way it was pressed.
+  unsigned int keycode = HeldKeycodeLocked(keysym);
+  if (press) {
+    keycode = LayoutKeycodeLocked(virtualKey, extended);
+    if (keycode == 0) keycode = KeycodeForPressLocked(keysym);
+  }
   if (keycode == 0 || keycode >= held_.size()) {
     if (press) LogDebug(LogCategory::Platform, "no keycode free for keysym " + std::to_string(keysym));
     return;
@@ -270,41 +290,6 @@ void XTestInputSink::KeyEvent(uint8_t virtualKey, uint8_t /*scanCode*/, uint32_t
   // binding still in force.
   if (!press) UnbindLocked(keycode);
   XFlush(display_);
-}
-
-unsigned int XTestInputSink::PhysicalKeycodeLocked(uint8_t virtualKey, bool extended) const {
-  if (!evdevKeycodes_) return 0;
-  const unsigned long keysym = KeysymForVirtualKey(virtualKey, extended);
-  // The numeric-pad digits go by their symbol, which Num Lock cannot change.
-  if (keysym == NoSymbol || IsNumLockDependent(keysym)) return 0;
-  const unsigned int keycode = VirtualKeyToEvdevKey(virtualKey, extended) + kXkbKeycodeOffset;
-  if (keycode == kXkbKeycodeOffset || keycode >= held_.size()) return 0;
-  // A place the layout leaves empty types nothing: the symbol's way binds
-  // a spare keycode instead.
-  if (XkbKeycodeToKeysym(display_, static_cast<KeyCode>(keycode), 0, 0) == NoSymbol) return 0;
-  return keycode;
-}
-
-void XTestInputSink::MacroKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
-  const bool extended = (flags & kKeyEventExtended) != 0;
-  const bool press = (flags & kKeyEventKeyUp) == 0;
-  {
-    std::lock_guard lock(mutex_);
-    ProcessEventsLocked();
-    const unsigned int keycode = PhysicalKeycodeLocked(virtualKey, extended);
-    // A release goes where the press went; one held through the symbol's way
-    // is released that way below.
-    if (keycode != 0 && (press || held_[keycode])) {
-      if (press && held_[keycode]) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
-      XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime);
-      held_[keycode] = press;
-      // KeyEvent's release of the same virtual key finds the key by this.
-      heldKeysym_[keycode] = press ? KeysymForVirtualKey(virtualKey, extended) : NoSymbol;
-      XFlush(display_);
-      return;
-    }
-  }
-  KeyEvent(virtualKey, scanCode, flags);
 }
 
 void XTestInputSink::MouseButton(MouseButtonEvent event) {
