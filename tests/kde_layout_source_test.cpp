@@ -60,8 +60,7 @@ class RealKWin {
     if (pid_ == 0) {
       setpgid(0, 0);
       const std::string log = (dir_ / "kwin.log").string();
-      freopen(log.c_str(), "w", stderr);
-      freopen(log.c_str(), "a", stdout);
+      if (!freopen(log.c_str(), "w", stderr) || !freopen(log.c_str(), "a", stdout)) _exit(127);
       execl((dir_ / "kwin_wayland").c_str(), "kwin_wayland", "--virtual", "--width", "640", "--height", "480",
             "--socket", "wl-layout-test", "--no-lockscreen", static_cast<char*>(nullptr));
       _exit(127);
