@@ -1,12 +1,16 @@
 #include "platform/linux/durable_file_replacer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -95,6 +99,83 @@ TEST(DurableFileReplacer, KeepsTheModeOfTheFileItReplaces) {
   ASSERT_TRUE(files.Replace(file, "new"));
   EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadFile(file), "new");
+}
+
+// The group and other permission bits of the regular files the saving
+// process opened, seen at the moment the first byte goes into one of them: a
+// file size limit of 0 stops that write with SIGXFSZ, whose handler looks at
+// every descriptor that was not open before the save.
+constexpr int kWatchedDescriptors = 256;
+std::array<bool, kWatchedDescriptors> openBeforeSave{};
+volatile std::sig_atomic_t exposedBits = 0;
+volatile std::sig_atomic_t writeSeen = 0;
+
+void OnFirstWrite(int) {
+  writeSeen = 1;
+  for (int fd = 0; fd < kWatchedDescriptors; ++fd) {
+    struct stat st {};
+    if (openBeforeSave[static_cast<std::size_t>(fd)] || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    exposedBits = exposedBits | static_cast<int>(st.st_mode & 077);
+  }
+}
+
+// In the calling (child) process: saves with writes stopped at once and
+// returns what OnFirstWrite saw, -1 when no write was tried.
+int ExposedBitsAtFirstWrite(FileReplacer& files, const fs::path& file) {
+  for (int fd = 0; fd < kWatchedDescriptors; ++fd)
+    openBeforeSave[static_cast<std::size_t>(fd)] = ::fcntl(fd, F_GETFD) != -1;
+  std::signal(SIGXFSZ, OnFirstWrite);
+  const rlimit none{0, RLIM_INFINITY};
+  if (::setrlimit(RLIMIT_FSIZE, &none) != 0) return -2;
+  (void)files.Replace(file, "[Macros]\r\nCount=1\r\n");  // fails: nothing may be written
+  return writeSeen ? exposedBits : -1;
+}
+
+// A Macro.dat the user made private (it may hold recorded keystrokes) is
+// never readable by others through the file its new contents are written
+// into, on either way of saving.
+TEST(DurableFileReplacer, APrivateFilesContentsAreNeverWrittenIntoAFileOthersMayRead) {
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "temporary file and rename");
+    if (inPlace && ::geteuid() == 0 && ::getpwnam("nobody") == nullptr) GTEST_SKIP() << "no user nobody";
+    TempDir dir;
+    const fs::path folder = dir / "app";
+    const fs::path state = dir / "state";
+    fs::create_directories(folder);
+    fs::create_directories(state);
+    fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+    const fs::path file = folder / "Macro.dat";
+    WriteFile(file, "[Macros]\r\nCount=0\r\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    DurableFileReplacer files(state);
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const auto save = [&] {
+      ::umask(022);
+      const int bits = ExposedBitsAtFirstWrite(files, file);
+      return ::write(channel[1], &bits, sizeof bits) == sizeof bits ? 0 : 1;
+    };
+    pid_t child = -1;
+    if (inPlace) {
+      child = testing::StartWithoutWriteAccessTo(folder, {file, state}, save);
+    } else {
+      child = ::fork();
+      if (child == 0) ::_exit(save());
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    testing::RestoreWriteAccess(folder);
+    int bits = -3;
+    ::close(channel[1]);
+    ASSERT_EQ(::read(channel[0], &bits, sizeof bits), static_cast<ssize_t>(sizeof bits)) << status;
+    ::close(channel[0]);
+    EXPECT_NE(bits, -1) << "the save wrote nothing";
+    EXPECT_EQ(bits, 0) << "group and other bits 0" << std::oct << bits << " while writing";
+    EXPECT_EQ(ReadFile(file), "[Macros]\r\nCount=0\r\n");
+  }
 }
 
 }  // namespace
