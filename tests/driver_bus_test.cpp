@@ -1,6 +1,7 @@
 // The running driver's D-Bus service and the velmora command-line client,
 // against velmora-sim on a private session bus.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -208,6 +209,34 @@ TEST_F(DriverBus, ImportOfADamagedFileIsRefusedAndChangesNothing) {
   const std::vector<std::string> applied = sim_->NextCommands(8);
   ASSERT_EQ(applied.size(), 8u);
   EXPECT_EQ(applied.back(), "07 09 00 93");
+}
+
+// A FIFO would hold the driver (window, tray, bus and shutdown) until someone
+// wrote into it, /dev/zero would fill its memory, and a huge file is no
+// settings file: each is refused at once, and the driver goes on answering.
+TEST_F(DriverBus, ImportOfAFifoADeviceOrAHugeFileIsRefusedAtOnce) {
+  const fs::path fifo = files_ / "fifo.ini", huge = files_ / "huge.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testing::WriteFile(huge, "[Config7]\r\n");
+  fs::resize_file(huge, std::uintmax_t{1} << 30);  // sparse
+  const QVariantMap properties = Properties();
+  const struct {
+    fs::path file;
+    QString why;
+  } cases[] = {{fifo, QStringLiteral("not a regular file")},
+               {"/dev/zero", QStringLiteral("not a regular file")},
+               {huge, QStringLiteral("1073741824 bytes")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    const QDBusMessage refused = Call(QStringLiteral("Import"), {QString::fromStdString(c.file.string())});
+    EXPECT_EQ(refused.errorName().toStdString(), "org.velmora.Driver1.Error.FileError")
+        << refused.errorMessage().toStdString();
+    EXPECT_TRUE(refused.errorMessage().contains(QString::fromStdString(c.file.string())) &&
+                refused.errorMessage().contains(c.why))
+        << refused.errorMessage().toStdString();
+    EXPECT_EQ(Properties(), properties);
+  }
+  EXPECT_EQ(sim_->NextLine(700), std::nullopt);
 }
 
 TEST_F(DriverBus, TheCommandLineClient) {

@@ -146,6 +146,10 @@ error); 2 a usage error, or no driver is running.
         <translation>文件太大，未读取</translation>
     </message>
     <message>
+        <source>Cannot read the file</source>
+        <translation>无法读取文件</translation>
+    </message>
+    <message>
         <source>Could not save</source>
         <translation>保存失败</translation>
     </message>
