@@ -291,6 +291,36 @@ TEST_F(DriverBus, TheCommandLineClient) {
   EXPECT_TRUE(none.err.contains(QStringLiteral("no driver is running"))) << none.err.toStdString();
 }
 
+// D-Bus carries text as UTF-8 only: a file name whose bytes are not UTF-8
+// (here Latin-1 "café.ini") would reach the driver as another name. The
+// client refuses it and no file is written; before, "caf\xEF\xBF\xBD.ini"
+// was, and the command said it was done.
+TEST_F(DriverBus, TheClientRefusesAFileNameThatIsNotUtf8) {
+  const fs::path folder = files_ / "exports";
+  fs::create_directories(folder);
+  for (const char* option : {"--export", "--import"}) {
+    SCOPED_TRACE(option);
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
+    client.setProcessEnvironment(env);
+    client.setWorkingDirectory(QString::fromStdString(folder.string()));
+    // The name's bytes go through a shell: QProcess takes arguments as text.
+    client.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec \"$0\" $1 \"$(printf 'caf\\351.ini')\""),
+                  QStringLiteral(VELMORA_APP_DIR "/velmora"), QString::fromLatin1(option)});
+    ASSERT_TRUE(client.waitForFinished(testing::kStartTimeoutMs));
+    const QString err = QString::fromUtf8(client.readAllStandardError());
+    EXPECT_EQ(client.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("caf\\xE9.ini")) && err.contains(QStringLiteral("UTF-8")))
+        << err.toStdString();
+  }
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(sim_->NextLine(700), std::nullopt);
+}
+
 // The interface as the running driver describes it, element by element and
 // attribute by attribute; comments and layout do not count.
 QStringList Canonical(const QString& xml) {
