@@ -250,9 +250,14 @@ SaveResult DurableFileReplacer::ReplaceInPlace(const fs::path& path, std::string
     return Failed(path, "writing the file in place", error);
   }
   if (file.Close() != 0) return Failed(path, "closing the file", errno);
+  // The save is done only once the copy is gone for good: a copy still
+  // there, or brought back by a power cut before its folder reached the disk,
+  // would be written over the new contents by the next start.
   if (::unlink(backup.c_str()) != 0) {
-    LogWarning(LogCategory::Platform, "could not remove " + backup.string() + ": " + Reason(errno));
+    return Failed(path, "removing the copy of its old contents " + backup.string(), errno);
   }
+  if (!FsyncFolder(stateFolder_))
+    return Failed(path, "fsync of the state folder " + stateFolder_.string(), errno);
   LogInfo(LogCategory::Platform, path.string() + " saved in place: its folder is not writable");
   return {};
 }
