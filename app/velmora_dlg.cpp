@@ -63,6 +63,12 @@ QString InsertMouseMessage() {
       .arg(Utf8(kModelName));
 }
 
+QString SessionNotLockedMessage() {
+  return QCoreApplication::translate("velmora::Window",
+                                     "The session could not be locked: no screen locker answered. "
+                                     "Lock the screen another way.");
+}
+
 QString NoAccessMessage() {
   return QCoreApplication::translate("velmora::Window",
                                      "The %1 USB mouse is connected, but the driver may not open it.\n"
@@ -790,6 +796,23 @@ void CVelmoraDlg::StartStatusBlinker() {
 void CVelmoraDlg::DeviceRemoved() {
   QMetaObject::invokeMethod(
       this, [this] { OnDeviceRemoved(); }, Qt::QueuedConnection);
+}
+
+void CVelmoraDlg::SessionNotLocked() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (ended_) return;
+        // The tray's balloon where the tray shows one, else a message box: a
+        // screen the user believes locked is worth a box.
+        if (tray_ && tray_->isVisible() && QSystemTrayIcon::supportsMessages()) {
+          LogInfo(LogCategory::Ui, "message: " + SessionNotLockedMessage().toStdString());
+          tray_->showMessage(WindowCaption(), SessionNotLockedMessage(), QSystemTrayIcon::Warning);
+        } else {
+          ShowMessage(SessionNotLockedMessage());
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void CVelmoraDlg::RequestClose() {

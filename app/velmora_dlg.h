@@ -45,6 +45,8 @@ QString InsertMouseMessage();
 // The message when the mouse is there but cannot be opened (no permission on
 // its hidraw nodes), naming the fix.
 QString NoAccessMessage();
+// The message when the lock function found no way to lock the session.
+QString SessionNotLockedMessage();
 
 class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNotifier, public DriverControl {
   Q_OBJECT
@@ -126,6 +128,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void Invalidate() override;
   void StartStatusBlinker() override;
   void DeviceRemoved() override;
+  void SessionNotLocked() override;
   // DriverControl, any thread.
   void RequestClose() override;
 

@@ -317,6 +317,10 @@ then unplug the mouse and plug it in again.</source>
 然后重新插入鼠标。</translation>
     </message>
     <message>
+        <source>The session could not be locked: no screen locker answered. Lock the screen another way.</source>
+        <translation>无法锁定会话：没有屏幕锁定程序响应。请用其他方式锁定屏幕。</translation>
+    </message>
+    <message>
         <source>Settings files (*.ini)</source>
         <translation>All Files(*.ini)</translation>
     </message>
