@@ -839,6 +839,7 @@ void CVelmoraDlg::CloseSequence() {
 void CVelmoraDlg::OnDeviceRemoved() {
   if (ended_) return;
   ended_ = true;
+  mouseRemoved_ = true;
   if (tray_) tray_->hide();
   EndWindow();
 }

@@ -133,6 +133,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void RequestClose() override;
 
   bool ended() const { return ended_; }
+  // Whether the window ended because the mouse was unplugged.
+  bool mouseRemoved() const { return mouseRemoved_; }
   // Made on first use.
   QSystemTrayIcon* trayIcon();
   COrvMenu& trayMenu() { return trayMenu_; }
@@ -264,6 +266,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // Reads the font list during start-up (joined at the end).
   std::jthread fontList_;
   bool ended_ = false;
+  bool mouseRemoved_ = false;
   // The message box being shown, closed when the window ends.
   QMessageBox* openMessage_ = nullptr;
   // The About box being shown, closed when the window ends.
