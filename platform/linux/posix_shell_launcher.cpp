@@ -242,8 +242,11 @@ std::optional<std::string> RunAndRead(const std::string& program, const std::vec
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
     pollfd readable{pipe[0], POLLIN, 0};
-    if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) == 0) break;
+    const int ready = poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
     char buffer[512];
     const ssize_t n = read(pipe[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -262,8 +265,8 @@ std::optional<std::string> RunAndRead(const std::string& program, const std::vec
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return answer;
     return std::nullopt;
   }
-  // Still running past its time, or answering without end: left to end on
-  // its own.
+  // Still running past its time, or answering without end: asked to end,
+  // and reaped when it does.
   kill(pid, SIGTERM);
   ReapWhenDone(pid);
   return std::nullopt;
