@@ -135,8 +135,9 @@ void ActionExecutor::PerformButton(int32_t code, int32_t dpiAction) {
     PlayMacro(*macro);
     return;
   }
-  // Results of the platform calls below are not looked at: a key event, a
-  // program or a lock that fails is not something the user is told about.
+  // Results of the platform calls below are not looked at: a key event or a
+  // program that fails is not something the user is told about. A lock that
+  // fails is: the user may be leaving an open screen behind.
   switch (PcActionOf(code)) {
     case PcAction::kLedToggle: ToggleLed(); break;
     case PcAction::kMute: Mute(); break;
@@ -146,7 +147,9 @@ void ActionExecutor::PerformButton(int32_t code, int32_t dpiAction) {
     case PcAction::kUndo: Shortcut(kVkControl, kVkKeyZ, true); break;
     case PcAction::kCloseWindow: Shortcut(kVkMenu, kVkF4, false); break;
     case PcAction::kOpenComputer: s_.shell.OpenComputerFolder(); break;
-    case PcAction::kLockSession: s_.shell.LockSession(); break;
+    case PcAction::kLockSession:
+      if (!s_.shell.LockSession()) s_.notifier.SessionNotLocked();
+      break;
     case PcAction::kCalculator: s_.shell.StartCalculator(); break;
     case PcAction::kTerminal: s_.shell.StartTerminal(); break;
     case PcAction::kNextSlot: NextSlotFunction(); break;

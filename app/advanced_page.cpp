@@ -272,11 +272,15 @@ void AdvancedPage::StartCapture() {
   if (!capture_) return;
   QPointer<CVelmoraDlg> window(&window_);
   // The capture's thread only posts; the recorder runs on the window thread.
-  capture_->Start([this, window](const CapturedKey& key) {
+  // A key posted just before Stop arrives after it: it belongs to the run
+  // that ended, never to a recording started meanwhile.
+  const uint64_t run = ++captureRun_;
+  capture_->Start([this, window, run](const CapturedKey& key) {
     if (!window) return;
     QMetaObject::invokeMethod(
         window,
-        [this, key] {
+        [this, key, run] {
+          if (run != captureRun_) return;
           recorder_.PreTranslateKey(key.virtualKey,
                                     key.pressed ? KeyDirection::kPress : KeyDirection::kRelease);
         },
@@ -294,6 +298,7 @@ void AdvancedPage::StopCapture() {
   if (!capture_) return;
   if (capture_->running() && !capture_->systemWide()) QToolTip::hideText();
   capture_->Stop();
+  ++captureRun_;
 }
 
 bool AdvancedPage::RightButtonReleased(QPoint globalPos) {

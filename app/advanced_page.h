@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -134,6 +135,10 @@ class AdvancedPage : public QObject {
   MacroRecorder recorder_;
   KeyCaptureFactory makeCapture_;
   std::unique_ptr<KeyCapture> capture_;
+  // Which run of the capture the keys posted to the window thread belong
+  // to; each start and stop counts it on, so that a key still queued when
+  // its run stopped is dropped. Window thread only.
+  uint64_t captureRun_ = 0;
   bool rememberedLineTaken_ = false;
   QPointer<QMenu> commandMenu_;
 };

@@ -4,12 +4,13 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "app/driver_bus.h"
 
@@ -63,6 +64,55 @@ int Refused(const QDBusMessage& reply, std::FILE* err) {
   return kExitRefused;
 }
 
+// The length of the well-formed UTF-8 sequence (RFC 3629) that starts at
+// text[i], 0 when none does.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char secondLow = 0x80, secondHigh = 0xBF;  // overlong forms and surrogates are not UTF-8
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) secondLow = 0xA0;
+    if (lead == 0xED) secondHigh = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) secondLow = 0x90;
+    if (lead == 0xF4) secondHigh = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  const auto second = static_cast<unsigned char>(text[i + 1]);
+  if (second < secondLow || second > secondHigh) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// text as it can be shown: the bytes that are not UTF-8 as \xNN. Sets
+// wellFormed to whether there were none.
+QString Shown(std::string_view text, bool& wellFormed) {
+  QString shown;
+  wellFormed = true;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t length = Utf8SequenceAt(text, i); length > 0) {
+      shown += QString::fromUtf8(text.data() + i, static_cast<qsizetype>(length));
+      i += length;
+    } else {
+      shown += QStringLiteral("\\x") + QString::number(static_cast<unsigned char>(text[i]), 16)
+                                           .toUpper()
+                                           .rightJustified(2, QLatin1Char('0'));
+      wellFormed = false;
+      ++i;
+    }
+  }
+  return shown;
+}
+
 QList<uint> UintList(const QVariant& value) {
   if (value.canConvert<QDBusArgument>()) return qdbus_cast<QList<uint>>(value.value<QDBusArgument>());
   return value.value<QList<uint>>();
@@ -106,6 +156,24 @@ int PrintStatus(const QVariantMap& p, bool json, std::FILE* out) {
 }  // namespace
 
 int RunControlClient(const CommandLine& command, QDBusConnection bus, std::FILE* out, std::FILE* err) {
+  // The driver runs in a folder of its own: a file is named to it in full.
+  // D-Bus carries text as UTF-8 alone, so a name whose bytes are not UTF-8
+  // (a Latin-1 "café.ini") would reach the driver as another name, its odd
+  // bytes replaced, and an export would write a file the user never named.
+  QString file;
+  if (command.action == ControlAction::kExport || command.action == ControlAction::kImport) {
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(command.file, ec).string();
+    bool wellFormed = true;
+    file = Shown(ec ? command.file : absolute, wellFormed);
+    if (ec || !wellFormed) {
+      Print(err, ec ? QStringLiteral("velmora: %1: %2\n").arg(file, QString::fromStdString(ec.message()))
+                    : QStringLiteral("velmora: the file name \"%1\" is not valid UTF-8, which is all D-Bus "
+                                     "can carry to the driver: rename the file (or its folder)\n")
+                          .arg(file));
+      return kExitUsage;
+    }
+  }
   const QString service = QString::fromLatin1(bus::kServiceName);
   if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service).value()) {
     Print(err, QString::fromLatin1(kNoDriver));
@@ -128,9 +196,7 @@ int RunControlClient(const CommandLine& command, QDBusConnection bus, std::FILE*
 
   QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, MethodOf(command.action));
   if (command.action == ControlAction::kSelectSlot) call << static_cast<uint>(command.slot);
-  // The driver runs in a folder of its own: a file is named to it in full.
-  if (command.action == ControlAction::kExport || command.action == ControlAction::kImport)
-    call << QFileInfo(QDir::current(), QString::fromLocal8Bit(command.file.c_str())).absoluteFilePath();
+  if (command.action == ControlAction::kExport || command.action == ControlAction::kImport) call << file;
   const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage) return Refused(reply, err);
   return kExitDone;

@@ -24,6 +24,7 @@ struct CoreText {
 const CoreText kMessageHeadings[] = {
     {kMessageFileMissingText, QT_TRANSLATE_NOOP("velmora::CoreText", "File not found")},
     {kMessageFileTooLargeText, QT_TRANSLATE_NOOP("velmora::CoreText", "File too large to read")},
+    {kMessageFileUnreadableText, QT_TRANSLATE_NOOP("velmora::CoreText", "Cannot read the file")},
     {kMessageSaveFailedText, QT_TRANSLATE_NOOP("velmora::CoreText", "Could not save")},
     {skin::kMessageBadIniValue, QT_TRANSLATE_NOOP("velmora::CoreText", "Invalid value in a skin file")},
     {kMessageOverflow,

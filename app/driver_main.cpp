@@ -58,6 +58,7 @@ int RunDriver(const DriverOptions& options) {
   LogInfo(LogCategory::Ui,
           "configuration " + paths.configFile.string() + ", macros " + paths.macroFile.string());
   auto context = std::make_unique<AppContext>(std::move(paths), std::move(bindings), options.findMouse);
+  bool removed = false;
   {
     CVelmoraDlg window(*context);
     shownWindow = &window;
@@ -107,10 +108,15 @@ int RunDriver(const DriverOptions& options) {
       if (!window.ended()) loop.exec();
     }
     shownWindow = nullptr;
+    removed = window.mouseRemoved();
   }
   // A listener blocked in a read that cannot be woken ends with the process;
   // the state it reads must live as long.
   if (!context->StopWorkers()) context.release();
+  // The lock goes before anyone is told: a start caused by a re-plug while
+  // this driver was ending finds it free.
+  instance.reset();
+  if (removed && options.mouseRemoved) options.mouseRemoved();
   return 0;
 }
 

@@ -39,6 +39,9 @@ struct DriverOptions {
   std::function<FindMouseResult(DeviceLink&)> findMouse;
   // Called once the window runs, before the event loop starts.
   std::function<void(DriverControl&)> started;
+  // Called when the run ends because the mouse was unplugged, after the
+  // single-instance lock has been let go.
+  std::function<void()> mouseRemoved;
   // Where logind's sleep and resume signals come from: the system bus
   // (nullopt), or the bus at this address (a test's; empty: none).
   std::optional<std::string> powerBusAddress;

@@ -63,6 +63,12 @@ QString InsertMouseMessage() {
       .arg(Utf8(kModelName));
 }
 
+QString SessionNotLockedMessage() {
+  return QCoreApplication::translate("velmora::Window",
+                                     "The session could not be locked: no screen locker answered. "
+                                     "Lock the screen another way.");
+}
+
 QString NoAccessMessage() {
   return QCoreApplication::translate("velmora::Window",
                                      "The %1 USB mouse is connected, but the driver may not open it.\n"
@@ -792,6 +798,23 @@ void CVelmoraDlg::DeviceRemoved() {
       this, [this] { OnDeviceRemoved(); }, Qt::QueuedConnection);
 }
 
+void CVelmoraDlg::SessionNotLocked() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (ended_) return;
+        // The tray's balloon where the tray shows one, else a message box: a
+        // screen the user believes locked is worth a box.
+        if (tray_ && tray_->isVisible() && QSystemTrayIcon::supportsMessages()) {
+          LogInfo(LogCategory::Ui, "message: " + SessionNotLockedMessage().toStdString());
+          tray_->showMessage(WindowCaption(), SessionNotLockedMessage(), QSystemTrayIcon::Warning);
+        } else {
+          ShowMessage(SessionNotLockedMessage());
+        }
+      },
+      Qt::QueuedConnection);
+}
+
 void CVelmoraDlg::RequestClose() {
   QMetaObject::invokeMethod(
       this, [this] { CloseSequence(); }, Qt::QueuedConnection);
@@ -816,6 +839,7 @@ void CVelmoraDlg::CloseSequence() {
 void CVelmoraDlg::OnDeviceRemoved() {
   if (ended_) return;
   ended_ = true;
+  mouseRemoved_ = true;
   if (tray_) tray_->hide();
   EndWindow();
 }

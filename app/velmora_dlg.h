@@ -45,6 +45,8 @@ QString InsertMouseMessage();
 // The message when the mouse is there but cannot be opened (no permission on
 // its hidraw nodes), naming the fix.
 QString NoAccessMessage();
+// The message when the lock function found no way to lock the session.
+QString SessionNotLockedMessage();
 
 class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNotifier, public DriverControl {
   Q_OBJECT
@@ -126,10 +128,13 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void Invalidate() override;
   void StartStatusBlinker() override;
   void DeviceRemoved() override;
+  void SessionNotLocked() override;
   // DriverControl, any thread.
   void RequestClose() override;
 
   bool ended() const { return ended_; }
+  // Whether the window ended because the mouse was unplugged.
+  bool mouseRemoved() const { return mouseRemoved_; }
   // Made on first use.
   QSystemTrayIcon* trayIcon();
   COrvMenu& trayMenu() { return trayMenu_; }
@@ -261,6 +266,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // Reads the font list during start-up (joined at the end).
   std::jthread fontList_;
   bool ended_ = false;
+  bool mouseRemoved_ = false;
   // The message box being shown, closed when the window ends.
   QMessageBox* openMessage_ = nullptr;
   // The About box being shown, closed when the window ends.

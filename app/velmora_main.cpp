@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,17 @@ bool DisplayConfigured() {
     if (value != nullptr && *value != '\0') return true;
   }
   return false;
+}
+
+// A driver that ran for a shorter time is not started again by the removal
+// of its mouse: a device that comes and goes at once must not make it start
+// over and over.
+constexpr std::chrono::seconds kShortestRunBeforeRestart{2};
+
+// Whether the mouse can be found now (opened and closed again).
+bool MouseIsBack() {
+  velmora::DeviceLink link;
+  return velmora::FindMouse(link).status == velmora::MouseSearch::kFound;
 }
 
 }  // namespace
@@ -91,5 +103,21 @@ int main(int argc, char** argv) {
   options.appFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   options.hidden = command.hidden;
   options.findMouse = [](DeviceLink& link) { return FindMouse(link); };
-  return RunDriver(options);
+  bool mouseRemoved = false;
+  options.mouseRemoved = [&mouseRemoved] { mouseRemoved = true; };
+  const auto started = std::chrono::steady_clock::now();
+  const int code = RunDriver(options);
+  if (mouseRemoved && std::chrono::steady_clock::now() - started >= kShortestRunBeforeRestart &&
+      MouseIsBack()) {
+    // A quick re-plug while this driver was ending: the start the plug caused
+    // found this driver still there (its user unit still active, or the lock
+    // still held by a hidden start) and did nothing. The driver starts again
+    // as the plug starts it, in this process, so that a user unit keeps
+    // running it; a driver started by the plug meanwhile keeps the lock, and
+    // this start then ends quietly.
+    LogInfo(LogCategory::Ui, "the mouse is back already: the driver starts again");
+    const std::string why = RunProgramAgain({argc > 0 ? argv[0] : "velmora", "--hidden"});
+    LogWarning(LogCategory::Ui, "cannot start the driver again: " + why);
+  }
+  return code;
 }

@@ -22,7 +22,7 @@ namespace velmora::bench {
 class NoShell : public ShellLauncher {
  public:
   void OpenComputerFolder() override {}
-  void LockSession() override {}
+  bool LockSession() override { return true; }
   void StartCalculator() override {}
   void StartTerminal() override {}
 };

@@ -1,12 +1,11 @@
 #include "config/config_store.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "config/decimal.h"
 #include "device/handover.h"
+#include "platform/chosen_file.h"
 #include "platform/log.h"
 
 namespace velmora {
@@ -20,6 +19,9 @@ constexpr std::size_t kLevelValue = 10;
 constexpr const char* kInitSection = "Init";
 constexpr int32_t kFactoryPointerSpeed = 10;
 constexpr const char* kCurrentSlotKey = "CurConfig";
+// An exported file is a few kB (a whole config.ini exported into is under
+// ten); a thousand times that is no settings file.
+constexpr std::uint64_t kMaxSettingsFileBytes = 4u << 20;
 
 std::string ButtonKey(int n) {
   return "K" + std::to_string(n);
@@ -229,14 +231,17 @@ SaveResult ConfigStore::SaveApplied(int32_t slot, const MouseConfig& config) {
 
 std::string ConfigStore::Import(const std::filesystem::path& file) {
   const std::string name = file.string();
-  std::ifstream in(file, std::ios::binary);
-  std::error_code ec;
-  if (!in || std::filesystem::is_directory(file, ec)) {
-    const std::string why = std::filesystem::exists(file, ec) ? "cannot read " : "no such file: ";
-    return why + name;
+  const ChosenFileRead read = ReadChosenFile(file, kMaxSettingsFileBytes);
+  switch (read.outcome) {
+    case ChosenFileRead::Outcome::kRead: break;
+    case ChosenFileRead::Outcome::kMissing: return "no such file: " + name;
+    case ChosenFileRead::Outcome::kNotAFile: return "cannot read " + name + ": not a regular file";
+    case ChosenFileRead::Outcome::kTooLarge:
+      return "cannot read " + name + ": " + std::to_string(read.size) + " bytes is more than the " +
+             std::to_string(kMaxSettingsFileBytes) + " a settings file can be";
+    case ChosenFileRead::Outcome::kUnreadable: return "cannot read " + name + ": " + read.error;
   }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return "cannot read " + name;
+  const std::string& bytes = read.bytes;
 
   const ini::Document doc = ini::Document::Parse(bytes);
   const std::string section = SlotSection(kExchangeSlot);

@@ -122,7 +122,8 @@ class ConfigStore {
   // Both return the empty text when done, else a message for the user that
   // names the file and says what is wrong with it.
   //
-  // Import refuses a file that cannot be read, that has no Config7 section,
+  // Import refuses a file that cannot be read (a FIFO, a device or a file
+  // larger than any settings file is refused unread), that has no Config7 section,
   // or whose Config7 lacks one of the 23 keys or holds a key without a
   // number: such a file would load as zeros and switch every button off,
   // left click included. A refused import changes nothing.

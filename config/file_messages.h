@@ -1,7 +1,8 @@
 // The texts the user is shown about data files: a file that is missing, too
-// large to read, or could not be saved. The first line of the missing-file
-// message is the fixed text the program has always shown; the lines after it
-// name the file and the folder it was looked for in.
+// large to read, not readable (a FIFO or a device among them), or could not
+// be saved. The first line of the missing-file message is the fixed text the
+// program has always shown; the lines after it name the file and the folder
+// it was looked for in.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace velmora {
 inline constexpr const char* kMessageFileMissingText = "找不到配置文件";
 inline constexpr const char* kMessageFileTooLargeText = "文件太大，未读取";
 inline constexpr const char* kMessageSaveFailedText = "保存失败";
+inline constexpr const char* kMessageFileUnreadableText = "无法读取文件";
 
 inline std::string FileMissingMessage(const std::filesystem::path& file) {
   const std::filesystem::path folder =
@@ -26,6 +28,10 @@ inline std::string FileTooLargeMessage(const std::filesystem::path& file, std::u
                                        std::uintmax_t limit) {
   return std::string(kMessageFileTooLargeText) + "\n" + file.string() + "\n" + std::to_string(size) + " > " +
          std::to_string(limit) + " bytes";
+}
+
+inline std::string FileUnreadableMessage(const std::filesystem::path& file, const std::string& why) {
+  return std::string(kMessageFileUnreadableText) + "\n" + file.string() + "\n" + why;
 }
 
 inline std::string SaveFailedMessage(const SaveResult& result) {

@@ -22,6 +22,11 @@ void WindowRelay::DeviceRemoved() {
   if (target_) target_->DeviceRemoved();
 }
 
+void WindowRelay::SessionNotLocked() {
+  std::lock_guard lock(mutex_);
+  if (target_) target_->SessionNotLocked();
+}
+
 DriverCore::DriverCore(Description d)
     : configFile(std::move(d.configFile)),
       macroFile(std::move(d.macroFile)),

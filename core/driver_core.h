@@ -41,6 +41,7 @@ class WindowRelay final : public WindowNotifier {
   void Invalidate() override;
   void StartStatusBlinker() override;
   void DeviceRemoved() override;
+  void SessionNotLocked() override;
 
  private:
   std::mutex mutex_;

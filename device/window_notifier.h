@@ -21,6 +21,11 @@ class WindowNotifier {
   // the close report and without resetting the pointer speed. Called at most
   // once, from the listener's thread; same rule as Invalidate.
   virtual void DeviceRemoved() = 0;
+
+  // The lock function found no way to lock the session: the user, who may
+  // be walking away from an open screen, is told. Called from the executor's
+  // thread; same rule as Invalidate.
+  virtual void SessionNotLocked() = 0;
 };
 
 }  // namespace velmora

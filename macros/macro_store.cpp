@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/decimal.h"
+#include "platform/chosen_file.h"
 #include "platform/log.h"
 
 namespace velmora {
@@ -48,23 +49,35 @@ void MacroStore::ShowMessage(const std::string& text) const {
 }
 
 void MacroStore::LoadMacros(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    LogWarning(LogCategory::Macros, file.string() + " not found");
-    ShowMessage(FileMissingMessage(file));
-  } else if (const std::uintmax_t size = std::filesystem::file_size(file, ec);
-             !ec && size > kMaxMacroFileBytes) {
-    // Reading it whole would take memory many times its size and stall
-    // start-up; nothing of a file that large is a macro table.
-    LogWarning(LogCategory::Macros, file.string() + " not read: " + std::to_string(size) +
-                                        " bytes is over the " + std::to_string(kMaxMacroFileBytes) +
-                                        " a macro file can be");
-    ShowMessage(FileTooLargeMessage(file, size, kMaxMacroFileBytes));
-    return;
+  const ChosenFileRead read = ReadChosenFile(file, kMaxMacroFileBytes);
+  switch (read.outcome) {
+    case ChosenFileRead::Outcome::kRead: break;
+    case ChosenFileRead::Outcome::kMissing:
+      LogWarning(LogCategory::Macros, file.string() + " not found");
+      ShowMessage(FileMissingMessage(file));
+      break;
+    case ChosenFileRead::Outcome::kTooLarge:
+      // Reading it whole would take memory many times its size and stall
+      // start-up; nothing of a file that large is a macro table.
+      LogWarning(LogCategory::Macros, file.string() + " not read: " + std::to_string(read.size) +
+                                          " bytes is over the " + std::to_string(kMaxMacroFileBytes) +
+                                          " a macro file can be");
+      ShowMessage(FileTooLargeMessage(file, read.size, kMaxMacroFileBytes));
+      return;
+    case ChosenFileRead::Outcome::kNotAFile:
+    case ChosenFileRead::Outcome::kUnreadable: {
+      // A FIFO would hold the window until someone wrote into it, a device
+      // such as /dev/zero would never end: neither is opened for reading.
+      const std::string why =
+          read.outcome == ChosenFileRead::Outcome::kNotAFile ? "not a regular file" : read.error;
+      LogWarning(LogCategory::Macros, file.string() + " not read: " + why);
+      ShowMessage(FileUnreadableMessage(file, why));
+      return;
+    }
   }
-  // Read outside the lock; a playing macro waits for the table only as long
-  // as the records are copied in.
-  const ini::Document doc = ini::Document::Load(file);
+  // Parsed outside the lock; a playing macro waits for the table only as
+  // long as the records are copied in.
+  const ini::Document doc = ini::Document::Parse(read.bytes);
   MacroTable loaded = shared_.Snapshot();
   ReadMacroDocument(doc, loaded);
   shared_.Update([&](MacroTable& table) { table = loaded; });

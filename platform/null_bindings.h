@@ -27,7 +27,7 @@ class NullInputSink final : public InputSink {
 class NullShellLauncher final : public ShellLauncher {
  public:
   void OpenComputerFolder() override {}
-  void LockSession() override {}
+  bool LockSession() override { return false; }
   void StartCalculator() override {}
   void StartTerminal() override {}
 };

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_replacer.h"
 #include "platform/input_sink.h"
@@ -80,6 +81,11 @@ std::unique_ptr<FileReplacer> CreateFileReplacer();
 // otherwise (no display; a Wayland desktop whose keyboards may not be read),
 // and then nothing is opened.
 std::unique_ptr<KeyCapture> CreateKeyCapture();
+
+// Replaces this process by a new run of its own program with arguments
+// (argv[0] first): the process id stays, so that a service manager still
+// counts it as its unit's. Returns only when that failed, with the reason.
+std::string RunProgramAgain(const std::vector<std::string>& arguments);
 
 // The bindings below need the window's event loop (velmora_platform_session);
 // their callbacks come on its thread.

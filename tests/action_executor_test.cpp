@@ -206,6 +206,13 @@ TEST(ActionExecutor, DesktopFunctionsGoToTheShellAndUnusedCodesDoNothing) {
             (std::vector<InputEvent>{InputEvent::Key(0xAD, 0, 0), InputEvent::Key(0xAD, 0, kUp)}));
   EXPECT_EQ(rig.shell.calls(), expected);
   EXPECT_EQ(rig.Reports(), 0u);
+
+  // A lock that worked says nothing; one that found no way to lock is told
+  // to the window, for the user.
+  EXPECT_EQ(rig.notifier.notLocked.load(), 0);
+  rig.shell.locks = false;
+  ASSERT_TRUE(rig.Click(3));
+  EXPECT_EQ(rig.notifier.notLocked.load(), 1);
 }
 
 MacroRecord TypeA(uint8_t mode, uint16_t count, uint16_t delay = 0) {

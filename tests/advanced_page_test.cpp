@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "app/velmora_dlg.h"
+#include "app/window_key_capture.h"
 #include "tests/macro_names.h"
 #include "tests/window_rig.h"
 
@@ -19,9 +20,10 @@ namespace {
 
 class AdvancedPageTest : public ::testing::Test, public testing::WindowRig {
  protected:
-  void Run() {
-    // No desktop keyboard is taken in these tests.
-    Make(testing::MouseKind::kPresent, [] { return nullptr; });
+  // No desktop keyboard is taken in these tests; makeCapture may give the
+  // capture of the window's own keys.
+  void Run(KeyCaptureFactory makeCapture = [] { return nullptr; }) {
+    Make(testing::MouseKind::kPresent, std::move(makeCapture));
     ASSERT_TRUE(window->Start());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -212,6 +214,40 @@ TEST_F(AdvancedPageTest, EscapeAndReturnOnTheWindowAreSwallowed) {
   QApplication::processEvents();
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->ended());
+}
+
+// A key the capture took while recording reaches the recorder by a posted
+// call; one still queued when the recording ends belongs to no recording,
+// and never to the next one (Record clicked twice before the window thread
+// took it).
+TEST_F(AdvancedPageTest, AKeyOfAnEndedRecordingIsNotRecordedIntoTheNextOne) {
+  Run([] { return std::make_unique<WindowKeyCapture>(); });
+  AddMacro(QStringLiteral("typed"));
+  const auto macro = static_cast<std::size_t>(MacroCount() - 1);
+  const auto record = [&] { return context->macros.Snapshot().records[macro]; };
+  constexpr quint32 kXkbA = 38;
+  Click(Advanced(skin::kAdvancedRecord));
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent key(type, Qt::Key_A, Qt::NoModifier, kXkbA, 0, 0, QStringLiteral("a"));
+    QApplication::sendEvent(window.get(), &key);
+  }
+  Click(Advanced(skin::kAdvancedRecord));  // stop, the two keys still queued
+  Click(Advanced(skin::kAdvancedRecord));  // and record again
+  QApplication::processEvents();
+  Click(Advanced(skin::kAdvancedRecord));
+  EXPECT_EQ(record().eventCount, 0);
+  EXPECT_TRUE(EventLines().isEmpty()) << EventLines().join(' ').toStdString();
+
+  // Keys that the window thread takes in time are recorded.
+  Click(Advanced(skin::kAdvancedRecord));
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent key(type, Qt::Key_A, Qt::NoModifier, kXkbA, 0, 0, QStringLiteral("a"));
+    QApplication::sendEvent(window.get(), &key);
+  }
+  QApplication::processEvents();
+  Click(Advanced(skin::kAdvancedRecord));
+  ASSERT_EQ(record().eventCount, 2);
+  EXPECT_EQ(record().events[0], (MacroEvent{0x41, kActionPress}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The running driver's D-Bus service and the velmora command-line client,
 // against velmora-sim on a private session bus.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -210,6 +211,34 @@ TEST_F(DriverBus, ImportOfADamagedFileIsRefusedAndChangesNothing) {
   EXPECT_EQ(applied.back(), "07 09 00 93");
 }
 
+// A FIFO would hold the driver (window, tray, bus and shutdown) until someone
+// wrote into it, /dev/zero would fill its memory, and a huge file is no
+// settings file: each is refused at once, and the driver goes on answering.
+TEST_F(DriverBus, ImportOfAFifoADeviceOrAHugeFileIsRefusedAtOnce) {
+  const fs::path fifo = files_ / "fifo.ini", huge = files_ / "huge.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testing::WriteFile(huge, "[Config7]\r\n");
+  fs::resize_file(huge, std::uintmax_t{1} << 30);  // sparse
+  const QVariantMap properties = Properties();
+  const struct {
+    fs::path file;
+    QString why;
+  } cases[] = {{fifo, QStringLiteral("not a regular file")},
+               {"/dev/zero", QStringLiteral("not a regular file")},
+               {huge, QStringLiteral("1073741824 bytes")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    const QDBusMessage refused = Call(QStringLiteral("Import"), {QString::fromStdString(c.file.string())});
+    EXPECT_EQ(refused.errorName().toStdString(), "org.velmora.Driver1.Error.FileError")
+        << refused.errorMessage().toStdString();
+    EXPECT_TRUE(refused.errorMessage().contains(QString::fromStdString(c.file.string())) &&
+                refused.errorMessage().contains(c.why))
+        << refused.errorMessage().toStdString();
+    EXPECT_EQ(Properties(), properties);
+  }
+  EXPECT_EQ(sim_->NextLine(700), std::nullopt);
+}
+
 TEST_F(DriverBus, TheCommandLineClient) {
   const ClientRun slot = Client({QStringLiteral("--slot"), QStringLiteral("2")});
   EXPECT_EQ(slot.exitCode, 0) << slot.err.toStdString();
@@ -260,6 +289,36 @@ TEST_F(DriverBus, TheCommandLineClient) {
   const ClientRun none = Client({QStringLiteral("--status")});
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_TRUE(none.err.contains(QStringLiteral("no driver is running"))) << none.err.toStdString();
+}
+
+// D-Bus carries text as UTF-8 only: a file name whose bytes are not UTF-8
+// (here Latin-1 "café.ini") would reach the driver as another name. The
+// client refuses it and no file is written; before, "caf\xEF\xBF\xBD.ini"
+// was, and the command said it was done.
+TEST_F(DriverBus, TheClientRefusesAFileNameThatIsNotUtf8) {
+  const fs::path folder = files_ / "exports";
+  fs::create_directories(folder);
+  for (const char* option : {"--export", "--import"}) {
+    SCOPED_TRACE(option);
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
+    client.setProcessEnvironment(env);
+    client.setWorkingDirectory(QString::fromStdString(folder.string()));
+    // The name's bytes go through a shell: QProcess takes arguments as text.
+    client.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec \"$0\" $1 \"$(printf 'caf\\351.ini')\""),
+                  QStringLiteral(VELMORA_APP_DIR "/velmora"), QString::fromLatin1(option)});
+    ASSERT_TRUE(client.waitForFinished(testing::kStartTimeoutMs));
+    const QString err = QString::fromUtf8(client.readAllStandardError());
+    EXPECT_EQ(client.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("caf\\xE9.ini")) && err.contains(QStringLiteral("UTF-8")))
+        << err.toStdString();
+  }
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(sim_->NextLine(700), std::nullopt);
 }
 
 // The interface as the running driver describes it, element by element and

@@ -79,7 +79,9 @@ TEST(VelmoraSim, UnplugEndsTheProgramWithoutTheCloseReport) {
   ExpectOnlyReportLines(sim.lines());
 }
 
-TEST(VelmoraSim, PowerEventAppliesTheConfigurationAgain) {
+// Resume applies again; the same signal from anyone but logind (any local
+// user may send signals on the system bus) changes nothing.
+TEST(VelmoraSim, LogindsResumeAppliesTheConfigurationAgainAndAForgedOneDoesNot) {
   testing::PrivateBus bus;
   ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
   QProcessEnvironment env;
@@ -88,16 +90,23 @@ TEST(VelmoraSim, PowerEventAppliesTheConfigurationAgain) {
   ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
   ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
 
-  // The connection stays until the reports came: a message is sent by the
+  // The connections stay until the reports came: a message is sent by the
   // bus thread after send() returns.
+  QDBusConnection forger = QDBusConnection::connectToBus(bus.address(), QStringLiteral("e2e-forger"));
   QDBusConnection logind = QDBusConnection::connectToBus(bus.address(), QStringLiteral("e2e-logind"));
+  ASSERT_TRUE(forger.isConnected());
   ASSERT_TRUE(logind.isConnected());
   QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
                                                    QStringLiteral("org.freedesktop.login1.Manager"),
                                                    QStringLiteral("PrepareForSleep"));
   signal << false;  // resumed
+  ASSERT_TRUE(forger.send(signal));
+  EXPECT_EQ(sim.NextLine(1500), std::nullopt) << sim.errors().toStdString();
+
+  ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
   ASSERT_TRUE(logind.send(signal));
   EXPECT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  QDBusConnection::disconnectFromBus(QStringLiteral("e2e-forger"));
   QDBusConnection::disconnectFromBus(QStringLiteral("e2e-logind"));
 
   sim.Send("close");

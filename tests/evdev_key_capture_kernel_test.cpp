@@ -7,6 +7,8 @@
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input-event-codes.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +16,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/evdev_key_capture.h"
@@ -71,6 +75,11 @@ class TestKeyboard {
   }
   void Key(unsigned int code, int value) {
     libevdev_uinput_write_event(uinput_, EV_KEY, code, value);
+    libevdev_uinput_write_event(uinput_, EV_SYN, SYN_REPORT, 0);
+  }
+  // Several key changes in one report: a reader gets them together.
+  void Report(std::initializer_list<std::pair<unsigned int, int>> keys) {
+    for (const auto& [code, value] : keys) libevdev_uinput_write_event(uinput_, EV_KEY, code, value);
     libevdev_uinput_write_event(uinput_, EV_SYN, SYN_REPORT, 0);
   }
   void Tap(unsigned int code) {
@@ -201,6 +210,67 @@ TEST(EvdevKeyCaptureKernelTest, TheKeysTypedWhileRecordingReachNoOtherReaderAndN
   // A keyboard that is also a pointer stays the desktop's: the Record button
   // must remain clickable.
   EXPECT_THAT(comboDesktop.ReadKeys(2), ElementsAreArray(std::vector<KeyEventSeen>{{KEY_C, 1}, {KEY_C, 0}}));
+}
+
+// The release of the key held at the start and the press of the next one,
+// read together: the press reached the desktop before any grab, so its
+// release must reach it too, or the desktop repeats the key until the
+// recording ends. The grab waits until the kernel has no key down.
+TEST(EvdevKeyCaptureKernelTest, AKeyPressedBeforeTheGrabIsReleasedOnTheDesktopToo) {
+  TestKeyboard keyboard("Test keyboard");
+  ASSERT_TRUE(keyboard.created());
+  EventNode desktop(keyboard.devnode());
+  ASSERT_NE(desktop.device(), nullptr);
+  keyboard.Key(KEY_X, 1);
+  EvdevKeyCapture capture;
+  Captured captured;
+  ASSERT_TRUE(capture.Start(captured.callback()));
+  keyboard.Report({{KEY_X, 0}, {KEY_Y, 1}});
+  captured.WaitFor(2);
+  keyboard.Key(KEY_Y, 0);
+  captured.WaitFor(3);
+  keyboard.Tap(KEY_Z);  // typed once nothing is down: the recording's alone
+  EXPECT_THAT(captured.WaitFor(5), ElementsAreArray({Up(0x58), Down(0x59), Up(0x59), Down(0x5A), Up(0x5A)}));
+  capture.Stop();
+
+  EXPECT_THAT(desktop.ReadKeys(4),
+              ElementsAreArray(std::vector<KeyEventSeen>{{KEY_X, 1}, {KEY_X, 0}, {KEY_Y, 1}, {KEY_Y, 0}}));
+  EXPECT_THAT(desktop.ReadKeys(1, 300ms), IsEmpty());
+}
+
+// The threads of this process, from /proc without a descriptor.
+std::size_t ThreadCount() {
+  struct stat status {};
+  return ::stat("/proc/self/task", &status) == 0 ? status.st_nlink - 2 : 0;
+}
+
+// The capture's loop ending on an error (here poll's EINVAL, more
+// descriptors than the process may have open) gives the keyboards back: what
+// is typed then reaches the desktop again, not a grab that nobody reads.
+TEST(EvdevKeyCaptureKernelTest, ALoopEndedByAnErrorGivesTheKeyboardsBack) {
+  TestKeyboard keyboard("Test keyboard");
+  ASSERT_TRUE(keyboard.created());
+  EventNode desktop(keyboard.devnode());
+  ASSERT_NE(desktop.device(), nullptr);
+  EvdevKeyCapture capture;
+  Captured captured;
+  ASSERT_TRUE(capture.Start(captured.callback()));
+  keyboard.Tap(KEY_A);
+  ASSERT_EQ(captured.WaitFor(2).size(), 2u);
+  const std::size_t threads = ThreadCount();
+
+  rlimit allowed{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &allowed), 0);
+  const rlimit one{1, allowed.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &one), 0);
+  keyboard.Tap(KEY_B);  // wakes the loop if it waits in poll: its next poll fails
+  for (int i = 0; i < 500 && ThreadCount() >= threads; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &allowed), 0);
+  ASSERT_LT(ThreadCount(), threads) << "the capture's loop did not end";
+
+  keyboard.Tap(KEY_C);
+  EXPECT_THAT(desktop.ReadKeys(2), ElementsAreArray(std::vector<KeyEventSeen>{{KEY_C, 1}, {KEY_C, 0}}));
+  capture.Stop();
 }
 
 TEST(EvdevKeyCaptureKernelTest, AKeyboardUnpluggedWhileRecordingLeavesTheOthersRecorded) {

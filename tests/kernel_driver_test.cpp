@@ -17,11 +17,13 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/mouse_config.h"
@@ -289,6 +291,42 @@ INSTANTIATE_TEST_SUITE_P(
                       DriverCase{"InterfacePerCollectionUnplugged", "split", OwnConfig, Ending::kUnplug},
                       DriverCase{"OwnSlotClosed", "one", OwnConfig, Ending::kClose}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A re-plug while the driver is ending: the start the plug caused found the
+// driver still there and ended (a hidden start sees its lock; a user unit
+// still active is not started again), and the driver then ended with its old
+// mouse. Once it has let go of its lock, the ending driver looks for the
+// mouse again, finds it back, and starts again (in the same process, which
+// a user unit keeps counting as its own), applying to it.
+TEST(RealDriverReplug, AMousePluggedAgainWhileTheDriverEndsIsDrivenAgain) {
+  const std::string config = OwnConfig();
+  const Reference& reference = SimReference(config);
+  ASSERT_EQ(reference.apply.size(), kApplyReports);
+  AppFolder folder(config);
+  Program first(folder.path() / "velmora-uhid-mouse", {"--layout=one"}, folder.Environment());
+  ASSERT_TRUE(first.Said("plugged in")) << first.Collect();
+  Program driver(folder.path() / "velmora", {}, folder.Environment());
+  ASSERT_TRUE(driver.started());
+  ASSERT_EQ(first.NextLines(kApplyReports), reference.apply) << driver.Collect();
+  // A driver that ran for less than two seconds is not started again.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+
+  // The mouse plugged in again before the driver has seen the old one go,
+  // and the start that plug makes.
+  Program second(folder.path() / "velmora-uhid-mouse", {"--layout=one"}, folder.Environment());
+  ASSERT_TRUE(second.Said("plugged in")) << second.Collect();
+  Program plugStart(folder.path() / "velmora", {"--hidden"}, folder.Environment());
+  EXPECT_EQ(plugStart.End(kStartMs), 0) << plugStart.Collect();
+  first.Type("unplug");
+  EXPECT_EQ(first.End(), 0) << first.Collect();
+
+  EXPECT_EQ(second.NextLines(kApplyReports), reference.apply) << driver.Collect();
+  driver.Signal(SIGTERM);
+  EXPECT_EQ(second.NextLine(), reference.close) << driver.Collect();
+  EXPECT_EQ(driver.End(), 0) << driver.Collect();
+  second.Type("unplug");
+  EXPECT_EQ(second.End(), 0) << second.Collect();
+}
 
 // A mouse whose button-signal collection is missing gives the driver no
 // read to fail: its removal must still end the driver.

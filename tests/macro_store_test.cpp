@@ -1,6 +1,7 @@
 #include "macros/macro_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/test_support.h"
 
@@ -162,6 +163,21 @@ TEST_F(MacroStoreTest, AHugeFileIsRefusedAndLeftAsItIs) {
   EXPECT_EQ(shared.Snapshot().macroNum, 3);
   EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{128} << 20);
   EXPECT_EQ(std::filesystem::last_write_time(file), written);
+}
+
+// An import of a FIFO (which would hold the window until someone wrote into
+// it) or of /dev/zero (which never ends) is refused at once with a message;
+// the table stays as it was.
+TEST_F(MacroStoreTest, AFifoOrADeviceIsRefusedWithoutBeingRead) {
+  Fill(3);
+  const auto fifo = dir / "fifo.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero")}) {
+    messages.clear();
+    store.ImportMacros(file);
+    EXPECT_EQ(messages, (std::vector<std::string>{FileUnreadableMessage(file, "not a regular file")}));
+    EXPECT_EQ(shared.Snapshot().macroNum, 3);
+  }
 }
 
 // Every save of macros is the user's own doing: a failure is shown.

@@ -171,7 +171,11 @@ class LogCapture final : public LogSink {
 };
 
 // The lock goes down its chain while a way fails (loginctl outside a logind
-// session exits 1), stops at the first that succeeds, and says which.
+// session exits 1), stops at the first that succeeds, and says which. Asking
+// logind succeeds whether or not a locker listens: it counts only once
+// logind's LockedHint or the session's screen saver says the screen is
+// locked; before, the chain stopped there and the screen stayed open (i3,
+// Openbox, LXQt without xss-lock).
 TEST_F(ShellPathTest, LockSessionTriesEachWayUntilOneSucceeds) {
   const fs::path ran = dir_ / "ran";
   const auto locker = [&](const fs::path& folder, const std::string& name, int status) {
@@ -179,49 +183,70 @@ TEST_F(ShellPathTest, LockSessionTriesEachWayUntilOneSucceeds) {
                                  std::to_string(status) + "\n");
     fs::permissions(folder / name, fs::perms::owner_all);
   };
+  // dbus-send asks logind to lock, and answers the questions whether it did
+  // (an empty answer: no such service).
+  const auto dbusSend = [&](int lockStatus, const std::string& lockedHint, const std::string& screenSaver) {
+    const auto answer = [](const std::string& value) {
+      return value.empty() ? std::string("exit 1") : "echo '   boolean " + value + "'";
+    };
+    WriteFile(first() / "dbus-send",
+              "#!/bin/sh\ncase \"$*\" in\n"
+              "  *Session.Lock) echo \"dbus-send $*\" >> '" +
+                  ran.string() + "'; exit " + std::to_string(lockStatus) +
+                  " ;;\n"
+                  "  *LockedHint) " +
+                  answer(lockedHint) + " ;;\n  *GetActive) " + answer(screenSaver) + " ;;\nesac\n");
+    fs::permissions(first() / "dbus-send", fs::perms::owner_all);
+  };
+  const std::string lock =
+      "dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1/session/auto "
+      "org.freedesktop.login1.Session.Lock\n";
   const struct {
-    int dbusSend, loginctl, xdgScreensaver;  // exit statuses; -1 not installed
+    int dbusSend;  // Lock's exit status; -1 not installed
+    const char *lockedHint, *screenSaver;
+    int loginctl, xdgScreensaver;  // exit statuses; -1 not installed
     std::string ran;
     std::string logged;
   } cases[] = {
-      {0, 0, 0,
-       "dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1/session/auto "
-       "org.freedesktop.login1.Session.Lock\n",
-       "session locked with: dbus-send"},
-      {1, 1, 0,
-       "dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1/session/auto "
-       "org.freedesktop.login1.Session.Lock\nloginctl lock-session\nxdg-screensaver lock\n",
+      {0, "true", "", 0, 0, lock, "session locked with: dbus-send"},
+      {0, "false", "true", 0, 0, lock, "session locked with: dbus-send"},
+      {0, "false", "", -1, 0, lock + "xdg-screensaver lock\n", "session locked with: xdg-screensaver lock"},
+      {1, "", "", 1, 0, lock + "loginctl lock-session\nxdg-screensaver lock\n",
        "session locked with: xdg-screensaver lock"},
-      {-1, 1, 0, "loginctl lock-session\nxdg-screensaver lock\n",
+      {-1, "", "", 1, 0, "loginctl lock-session\nxdg-screensaver lock\n",
        "session locked with: xdg-screensaver lock"},
-      {-1, 1, 4, "loginctl lock-session\nxdg-screensaver lock\nxflock4 \n", "session locked with: xflock4"},
-      {-1, 1, -1, "loginctl lock-session\nxflock4 \n", "session locked with: xflock4"},
+      {-1, "", "", 1, 4, "loginctl lock-session\nxdg-screensaver lock\nxflock4 \n",
+       "session locked with: xflock4"},
+      {-1, "", "", 1, -1, "loginctl lock-session\nxflock4 \n", "session locked with: xflock4"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.ran);
     for (const fs::path& folder : {first(), second()}) {
       fs::remove_all(folder);
       fs::create_directory(folder);
     }
     fs::remove(ran);
-    if (c.dbusSend >= 0) locker(first(), "dbus-send", c.dbusSend);
+    if (c.dbusSend >= 0) dbusSend(c.dbusSend, c.lockedHint, c.screenSaver);
     if (c.loginctl >= 0) locker(second(), "loginctl", c.loginctl);
     if (c.xdgScreensaver >= 0) locker(first(), "xdg-screensaver", c.xdgScreensaver);
     locker(second(), "xflock4", 0);
     LogCapture log;
-    PosixShellLauncher(ShellEnvironment{path(), "/home/user"}).LockSession();
+    EXPECT_TRUE(PosixShellLauncher(ShellEnvironment{path(), "/home/user"}).LockSession());
     EXPECT_EQ(testing::ReadFile(ran), c.ran);
     ASSERT_FALSE(log.lines().empty());
     EXPECT_EQ(log.lines().back().rfind(c.logged, 0), 0u) << log.lines().back();
   }
 }
 
+// Nothing locked: false (the executor then tells the user), and the log
+// says it too.
 TEST_F(ShellPathTest, LockSessionWithNoWayThatWorksSaysSo) {
-  WriteFile(first() / "loginctl", "#!/bin/sh\nexit 1\n");
+  WriteFile(first() / "loginctl", "#!/bin/sh\nexit 0\n");  // logind asked, no locker listening
   fs::permissions(first() / "loginctl", fs::perms::owner_all);
   LogCapture log;
-  PosixShellLauncher(ShellEnvironment{path(), "/home/user"}).LockSession();
-  EXPECT_EQ(log.lines(),
-            std::vector<std::string>{"the session could not be locked: no locker installed worked"});
+  EXPECT_FALSE(PosixShellLauncher(ShellEnvironment{path(), "/home/user"}).LockSession());
+  ASSERT_FALSE(log.lines().empty());
+  EXPECT_EQ(log.lines().back(), "the session could not be locked: no locker installed worked");
 }
 
 // Polls `done` for up to ten seconds; the condition is what is tested, the

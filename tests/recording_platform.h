@@ -105,7 +105,12 @@ class RecordingInputSink : public InputSink {
 class RecordingShellLauncher : public ShellLauncher {
  public:
   void OpenComputerFolder() override { Record("computer"); }
-  void LockSession() override { Record("lock"); }
+  bool LockSession() override {
+    Record("lock");
+    return locks.load();
+  }
+  // What LockSession answers.
+  std::atomic<bool> locks{true};
   void StartCalculator() override { Record("calculator"); }
   void StartTerminal() override { Record("terminal"); }
 
@@ -144,8 +149,10 @@ class RecordingWindowNotifier : public WindowNotifier {
   void Invalidate() override { invalidations.fetch_add(1); }
   void StartStatusBlinker() override { blinkerStarts.fetch_add(1); }
   void DeviceRemoved() override { removals.fetch_add(1); }
+  void SessionNotLocked() override { notLocked.fetch_add(1); }
 
   std::atomic<int> invalidations{0};
+  std::atomic<int> notLocked{0};
   std::atomic<int> blinkerStarts{0};
   std::atomic<int> removals{0};
 };

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/about_dlg.h"
 #include "app/app_context.h"
@@ -130,6 +131,15 @@ TEST_F(WindowTest, AMouseThatCannotBeOpenedIsExplainedWithItsFix) {
   EXPECT_EQ(messages[0], NoAccessMessage());
   EXPECT_TRUE(messages[0].contains(QStringLiteral("packaging/70-velmora.rules /etc/udev/rules.d/")));
   EXPECT_EQ(finished->count(), 1);
+}
+
+// The executor found no way to lock the session: the user is told, on the
+// window's thread (here without a tray, by a message).
+TEST_F(WindowTest, ASessionThatCouldNotBeLockedIsToldToTheUser) {
+  Run();
+  std::thread([&] { window->SessionNotLocked(); }).join();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 5000));
+  EXPECT_EQ(messages, std::vector<QString>{SessionNotLockedMessage()});
 }
 
 TEST_F(WindowTest, AMissingSkinFileIsReportedOnceAndEndsTheProgram) {

@@ -146,6 +146,10 @@ error); 2 a usage error, or no driver is running.
         <translation>文件太大，未读取</translation>
     </message>
     <message>
+        <source>Cannot read the file</source>
+        <translation>无法读取文件</translation>
+    </message>
+    <message>
         <source>Could not save</source>
         <translation>保存失败</translation>
     </message>
@@ -311,6 +315,10 @@ then unplug the mouse and plug it in again.</source>
 请安装 udev 规则 packaging/70-velmora.rules：
 %2
 然后重新插入鼠标。</translation>
+    </message>
+    <message>
+        <source>The session could not be locked: no screen locker answered. Lock the screen another way.</source>
+        <translation>无法锁定会话：没有屏幕锁定程序响应。请用其他方式锁定屏幕。</translation>
     </message>
     <message>
         <source>Settings files (*.ini)</source>

@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 // Links are followed at most this deep, as the kernel follows them (ELOOP).
 constexpr int kMaxLinkDepth = 40;
 
+// A new file is as open as the user's umask makes it; a copy kept for
+// recovery is the user's alone, whatever the original's mode.
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPrivateMode = 0600;
+
 std::string Reason(int error) {
   return std::strerror(error);
 }
@@ -168,6 +173,11 @@ fs::path DurableFileReplacer::BackupPath(const fs::path& path) const {
 }
 
 SaveResult DurableFileReplacer::Replace(const fs::path& target, std::string_view bytes) {
+  return Replace(target, bytes, kNewFileMode);
+}
+
+SaveResult DurableFileReplacer::Replace(const fs::path& target, std::string_view bytes,
+                                        unsigned newFileMode) {
   int error = 0;
   const std::optional<fs::path> followed = FollowLinks(target, error);
   if (!followed) return Failed(target, "following the link", error);
@@ -183,7 +193,11 @@ SaveResult DurableFileReplacer::Replace(const fs::path& target, std::string_view
   }
 
   const fs::path temp = TemporaryName(path);
-  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  // Made private and given the file's owner and mode before a byte goes in:
+  // made with the default mode, a Macro.dat the user keeps private (it may
+  // hold recorded keystrokes) would be readable by others while written.
+  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                exists ? kPrivateMode : static_cast<mode_t>(newFileMode)));
   if (!out.valid()) {
     const int openError = errno;
     if (exists && (openError == EACCES || openError == EPERM)) return ReplaceInPlace(path, bytes);
@@ -194,14 +208,15 @@ SaveResult DurableFileReplacer::Replace(const fs::path& target, std::string_view
     ::unlink(temp.c_str());
     return Failed(path, step, stepError);
   };
-  if (!WriteAll(out.get(), bytes)) return fail("writing the temporary file");
-  // A user's file keeps its permissions (and, where we may, its owner)
-  // across the replacement.
+  // A user's file keeps its owner (where we may) and its permissions across
+  // the replacement; the mode comes last, as a change of owner may clear its
+  // set-id bits.
   if (exists) {
-    if (::fchmod(out.get(), old.st_mode & 07777) != 0) return fail("setting the temporary file's mode");
     // Only root may give a file away; a failure leaves it ours.
     [[maybe_unused]] const int chowned = ::fchown(out.get(), old.st_uid, old.st_gid);
+    if (::fchmod(out.get(), old.st_mode & 07777) != 0) return fail("setting the temporary file's mode");
   }
+  if (!WriteAll(out.get(), bytes)) return fail("writing the temporary file");
   if (!FsyncRetrying(out.get())) return fail("fsync of the temporary file");
   if (out.Close() != 0) return fail("closing the temporary file");
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail("renaming the temporary file over it");
@@ -226,7 +241,7 @@ SaveResult DurableFileReplacer::ReplaceInPlace(const fs::path& path, std::string
   }
   // The copy itself goes in by the temporary-file way: a crash leaves no
   // half copy that the next start would write over the file.
-  if (const SaveResult saved = Replace(backup, *oldBytes); !saved) {
+  if (const SaveResult saved = Replace(backup, *oldBytes, kPrivateMode); !saved) {
     return SaveResult::Failure(path.string() +
                                ": keeping a copy of the old contents failed: " + saved.error());
   }
@@ -235,9 +250,14 @@ SaveResult DurableFileReplacer::ReplaceInPlace(const fs::path& path, std::string
     return Failed(path, "writing the file in place", error);
   }
   if (file.Close() != 0) return Failed(path, "closing the file", errno);
+  // The save is done only once the copy is gone for good: a copy still
+  // there, or brought back by a power cut before its folder reached the disk,
+  // would be written over the new contents by the next start.
   if (::unlink(backup.c_str()) != 0) {
-    LogWarning(LogCategory::Platform, "could not remove " + backup.string() + ": " + Reason(errno));
+    return Failed(path, "removing the copy of its old contents " + backup.string(), errno);
   }
+  if (!FsyncFolder(stateFolder_))
+    return Failed(path, "fsync of the state folder " + stateFolder_.string(), errno);
   LogInfo(LogCategory::Platform, path.string() + " saved in place: its folder is not writable");
   return {};
 }

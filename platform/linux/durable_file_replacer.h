@@ -29,6 +29,9 @@ class DurableFileReplacer final : public FileReplacer {
   std::filesystem::path BackupPath(const std::filesystem::path& path) const;
 
  private:
+  // Replace, where a file that does not exist yet is made with newFileMode
+  // (less the umask).
+  SaveResult Replace(const std::filesystem::path& path, std::string_view bytes, unsigned newFileMode);
   SaveResult ReplaceInPlace(const std::filesystem::path& path, std::string_view bytes);
 
   std::filesystem::path stateFolder_;

@@ -4,6 +4,7 @@
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +60,15 @@ std::vector<std::filesystem::path> EventNodes(const std::filesystem::path& folde
   std::vector<std::filesystem::path> nodes;
   for (auto& [number, path] : numbered) nodes.push_back(std::move(path));
   return nodes;
+}
+
+// Whether the kernel has a key of the node's device down now. Its state
+// counts every event, those no reader has taken yet included; when it cannot
+// be asked, a key is taken to be down (the keyboard is then not grabbed).
+bool AnyKeyDown(int fd) {
+  unsigned long keys[KEY_MAX / (8 * sizeof(unsigned long)) + 1] = {};
+  if (ioctl(fd, EVIOCGKEY(sizeof keys), keys) < 0) return true;
+  return std::any_of(std::begin(keys), std::end(keys), [](unsigned long bits) { return bits != 0; });
 }
 
 EvdevDeviceUse UseOf(libevdev* device) {
@@ -131,7 +141,7 @@ bool EvdevKeyCapture::Start(Callback onKey) {
   }
   std::string names;
   for (Keyboard& keyboard : keyboards_) {
-    GrabWhenNoKeyIsHeld(keyboard);
+    GrabWhenNoKeyIsDown(keyboard);
     names += (names.empty() ? "\"" : ", \"") + keyboard.name + (keyboard.mayGrab ? "\"" : "\" (not grabbed)");
   }
   LogInfo(LogCategory::Platform, "recording keys system-wide from the keyboards " + names);
@@ -158,20 +168,20 @@ void EvdevKeyCapture::Stop() {
 }
 
 void EvdevKeyCapture::Close(Keyboard& keyboard) {
-  if (keyboard.grabbed) libevdev_grab(keyboard.device, LIBEVDEV_UNGRAB);
+  Ungrab(keyboard);
   libevdev_free(keyboard.device);
   close(keyboard.fd);
   keyboard = Keyboard{};
 }
 
-void EvdevKeyCapture::GrabWhenNoKeyIsHeld(Keyboard& keyboard) {
+void EvdevKeyCapture::GrabWhenNoKeyIsDown(Keyboard& keyboard) {
   if (!keyboard.mayGrab || keyboard.grabbed) return;
-  // Grabbed while a key is down, the desktop would never see its release and
-  // would repeat it until the recording ends: the grab waits for that
-  // release, which has then reached the desktop too.
-  for (unsigned int code = 0; code <= KEY_MAX; ++code) {
-    if (libevdev_get_event_value(keyboard.device, EV_KEY, code) != 0) return;
-  }
+  // A key that is down has had its press reach the desktop: grabbed now, its
+  // release would reach the recording alone, and the desktop would repeat
+  // the key until the recording ends. The kernel is asked rather than the
+  // events read so far: a press queued behind the last release read has
+  // reached the desktop as well.
+  if (AnyKeyDown(keyboard.fd)) return;
   if (const int result = libevdev_grab(keyboard.device, LIBEVDEV_GRAB); result != 0) {
     // Another program holds it (a key remapper that re-sends its keys through
     // a device of its own, which is read instead): read it all the same.
@@ -181,6 +191,15 @@ void EvdevKeyCapture::GrabWhenNoKeyIsHeld(Keyboard& keyboard) {
     return;
   }
   keyboard.grabbed = true;
+  // A key pressed between the look and the grab reached the desktop too: the
+  // keyboard is given back until that key is released.
+  if (AnyKeyDown(keyboard.fd)) Ungrab(keyboard);
+}
+
+void EvdevKeyCapture::Ungrab(Keyboard& keyboard) {
+  if (!keyboard.grabbed) return;
+  libevdev_grab(keyboard.device, LIBEVDEV_UNGRAB);
+  keyboard.grabbed = false;
 }
 
 void EvdevKeyCapture::Deliver(unsigned int type, unsigned int code, int value) {
@@ -195,6 +214,11 @@ void EvdevKeyCapture::Deliver(unsigned int type, unsigned int code, int value) {
 }
 
 bool EvdevKeyCapture::Drain(Keyboard& keyboard) {
+  // Everything the node holds is read before the grab is tried, and passed
+  // on after it: once the recording has a key, its keyboard is grabbed if it
+  // can be, so nothing typed after it escapes to the desktop.
+  drained_.clear();
+  bool gone = false;
   unsigned int flags = LIBEVDEV_READ_FLAG_NORMAL;
   for (;;) {
     input_event event{};
@@ -204,20 +228,20 @@ bool EvdevKeyCapture::Drain(Keyboard& keyboard) {
       // of key state it missed, so every press recorded still gets its
       // release.
       if (rc == LIBEVDEV_READ_STATUS_SYNC) flags = LIBEVDEV_READ_FLAG_SYNC;
-      // The state already counts this event: the release of the last held
-      // key grabs before it is passed on, so nothing typed after it escapes.
-      GrabWhenNoKeyIsHeld(keyboard);
-      Deliver(event.type, event.code, event.value);
+      drained_.push_back(event);
     } else if (rc == -EAGAIN) {
       if (flags == LIBEVDEV_READ_FLAG_NORMAL) break;
       flags = LIBEVDEV_READ_FLAG_NORMAL;
     } else {
       // ENODEV: unplugged.
       LogInfo(LogCategory::Platform, "keyboard \"" + keyboard.name + "\" is gone: " + std::strerror(-rc));
-      return false;
+      gone = true;
+      break;
     }
   }
-  return true;
+  if (!gone) GrabWhenNoKeyIsDown(keyboard);
+  for (const input_event& event : drained_) Deliver(event.type, event.code, event.value);
+  return !gone;
 }
 
 void EvdevKeyCapture::Run() {
@@ -227,6 +251,8 @@ void EvdevKeyCapture::Run() {
     for (const Keyboard& keyboard : keyboards_) fds.push_back({keyboard.fd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
+      LogWarning(LogCategory::Platform,
+                 std::string("the keyboards are no longer read for the recording: ") + std::strerror(errno));
       break;
     }
     if (stopRequested_) break;
@@ -239,6 +265,9 @@ void EvdevKeyCapture::Run() {
     if (anyGone)
       std::erase_if(keyboards_, [](const Keyboard& keyboard) { return keyboard.device == nullptr; });
   }
+  // On every way out, an error of poll's included: a keyboard grabbed by a
+  // loop that no longer reads it would be dead to the desktop until Stop.
+  for (Keyboard& keyboard : keyboards_) Ungrab(keyboard);
 }
 
 }  // namespace velmora

@@ -21,6 +21,7 @@
 #include "platform/linux/layout_key_map.h"
 
 struct libevdev;
+struct input_event;
 
 namespace velmora {
 
@@ -67,7 +68,7 @@ class EvdevKeyCapture final : public KeyCapture {
   static std::vector<std::string> ReadableKeyboards(const std::filesystem::path& folder = kInputFolder);
 
   // Opens every readable keyboard of the folder and grabs it once none of
-  // its keys is held (a key held now reaches its program's release first,
+  // its keys is down (a key down now reaches its program's release first,
   // and sticks nowhere); false, and nothing captured, when there is none.
   // Keyboards plugged in later are not read.
   bool Start(Callback onKey) override;
@@ -85,11 +86,16 @@ class EvdevKeyCapture final : public KeyCapture {
     bool grabbed = false;
   };
 
+  // The capture thread's loop; every way out of it ungrabs the keyboards.
   void Run();
-  // Reads what the node holds; false once the device is gone.
+  // Reads what the node holds, grabs the keyboard where it may, then passes
+  // the keys on; false once the device is gone.
   bool Drain(Keyboard& keyboard);
   void Deliver(unsigned int type, unsigned int code, int value);
-  static void GrabWhenNoKeyIsHeld(Keyboard& keyboard);
+  // Grabs a keyboard the kernel has no key of down (checked again after the
+  // grab, which is undone when a key went down meanwhile).
+  static void GrabWhenNoKeyIsDown(Keyboard& keyboard);
+  static void Ungrab(Keyboard& keyboard);
   static void Close(Keyboard& keyboard);
 
   const std::filesystem::path folder_;
@@ -100,6 +106,8 @@ class EvdevKeyCapture final : public KeyCapture {
   Callback onKey_;
   // Key codes already logged as having no virtual key; the capture thread's.
   std::bitset<0x300> loggedUnrecordable_;
+  // The events of one Drain, kept between calls; the capture thread's.
+  std::vector<input_event> drained_;
   std::thread thread_;
   // Written by Stop (window thread), read by the capture thread.
   std::atomic<bool> stopRequested_{false};

@@ -12,7 +12,8 @@ class LogindPowerMonitor : public QObject, public PowerMonitor {
   Q_OBJECT
 
  public:
-  // Listens on bus (the system bus in the product); onEvent may be empty.
+  // Listens on bus (the system bus in the product) to the signals of the
+  // owner of org.freedesktop.login1 alone; onEvent may be empty.
   explicit LogindPowerMonitor(QDBusConnection bus, Callback onEvent = {}, QObject* parent = nullptr);
 
   bool listening() const override { return listening_; }

@@ -8,7 +8,10 @@
 #include "platform/log.h"
 #include "platform/null_bindings.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -274,6 +277,15 @@ std::unique_ptr<KeyCapture> CreateKeyCapture() {
   }
 #endif
   return nullptr;
+}
+
+std::string RunProgramAgain(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  ::execv("/proc/self/exe", argv.data());
+  return std::strerror(errno);
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "platform/linux/posix_shell_launcher.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -24,6 +25,13 @@ constexpr int kFirstInheritedDescriptorToClose = 3;
 // take: the lock asks a running service and returns at once.
 constexpr std::chrono::milliseconds kRunPoll{5};
 constexpr std::chrono::milliseconds kLockerTimeout{5000};
+// logind's Lock only emits a signal, which a session's locker acts on (GNOME
+// and KDE lock within a second); how long the lock is looked for after it,
+// and how often.
+constexpr std::chrono::milliseconds kLockedWithin{3000};
+constexpr std::chrono::milliseconds kLockedPoll{250};
+constexpr std::chrono::milliseconds kQueryTimeout{1000};
+constexpr std::size_t kLongestAnswer = 4096;
 
 void WaitFor(pid_t pid) {
   int status = 0;
@@ -127,8 +135,9 @@ std::optional<ResolvedCommand> ResolveCommand(const std::vector<ShellCommand>& c
 namespace {
 
 // Starts `program` in a session of its own, standard input from /dev/null,
-// no descriptor of ours beyond standard output and error. -1 on failure.
-pid_t Spawn(const std::string& program, const std::vector<std::string>& argv) {
+// no descriptor of ours beyond standard output and error (standard output
+// to `output` where that is given). -1 on failure.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& argv, int output = -1) {
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -144,6 +153,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argv) {
   // The program must not hold the mouse's device handles, the X connections
   // or anything else of ours, nor read our standard input.
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, kFirstInheritedDescriptorToClose);
   // Its own session: it outlives us and gets no signal meant for our
   // terminal. Signals ignored or blocked by the driver's threads go back to
@@ -171,6 +181,12 @@ void ReapWhenDone(pid_t pid) {
     // No thread to spare: the child becomes a zombie when it ends, reaped
     // when the driver ends. Better than not starting it.
   }
+}
+
+// The ways that only ask logind, which passes the request on to whatever
+// locker listens (perhaps none) and succeeds all the same.
+bool OnlyAsksLogind(const ShellCommand& command) {
+  return command.argv.front() == "dbus-send" || command.argv.front() == "loginctl";
 }
 
 std::string Joined(const std::vector<std::string>& argv) {
@@ -210,40 +226,122 @@ RunResult RunAndWait(const std::string& program, const std::vector<std::string>&
   }
 }
 
+std::optional<std::string> RunAndRead(const std::string& program, const std::vector<std::string>& argv,
+                                      std::chrono::milliseconds timeout) {
+  int pipe[2];
+  if (pipe2(pipe, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t pid = Spawn(program, argv, pipe[1]);
+  close(pipe[1]);
+  if (pid <= 0) {
+    close(pipe[0]);
+    return std::nullopt;
+  }
+  std::string answer;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool ended = false;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd readable{pipe[0], POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[512];
+    const ssize_t n = read(pipe[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ended = true;
+      break;
+    }
+    answer.append(buffer, static_cast<std::size_t>(n));
+    if (answer.size() > kLongestAnswer) break;
+  }
+  close(pipe[0]);
+  int status = 0;
+  if (ended) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return answer;
+    return std::nullopt;
+  }
+  // Still running past its time, or answering without end: asked to end,
+  // and reaped when it does.
+  kill(pid, SIGTERM);
+  ReapWhenDone(pid);
+  return std::nullopt;
+}
+
 PosixShellLauncher::PosixShellLauncher(ShellEnvironment environment, SpawnFunction spawn)
     : environment_(std::move(environment)), spawn_(std::move(spawn)) {}
 
 void PosixShellLauncher::OpenComputerFolder() {
   Launch(ComputerFolderCommands(environment_.home));
 }
-void PosixShellLauncher::LockSession() {
+bool PosixShellLauncher::SessionLooksLocked() const {
+  // logind's hint, which GNOME's and KDE's lockers set, and the freedesktop
+  // screen saver of the session, which other lockers provide.
+  const std::vector<std::vector<std::string>> queries = {
+      {"dbus-send", "--system", "--print-reply=literal", "--dest=org.freedesktop.login1",
+       "/org/freedesktop/login1/session/auto", "org.freedesktop.DBus.Properties.Get",
+       "string:org.freedesktop.login1.Session", "string:LockedHint"},
+      {"dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.ScreenSaver",
+       "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver.GetActive"},
+  };
+  const std::optional<std::string> program = FindOnPath("dbus-send", environment_.path);
+  if (!program) return false;
+  for (const std::vector<std::string>& query : queries) {
+    const std::optional<std::string> answer = RunAndRead(*program, query, kQueryTimeout);
+    if (answer && answer->find("boolean true") != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool PosixShellLauncher::LockSession() {
   // Each way is tried until one works: a locker may be installed and still
   // fail, as loginctl does outside a logind session.
   for (const ShellCommand& command : LockSessionCommands()) {
     const std::optional<std::string> program = FindOnPath(command.argv.front(), environment_.path);
     if (!program) continue;
     const RunResult result = RunAndWait(*program, command.argv, kLockerTimeout);
+    bool asked = false;
     switch (result.outcome) {
       case RunResult::kExited:
-        if (result.status == 0) {
-          LogInfo(LogCategory::Platform, "session locked with: " + Joined(command.argv));
-          return;
-        }
-        LogDebug(LogCategory::Platform, "could not lock with " + Joined(command.argv) + ": exit status " +
-                                            std::to_string(result.status));
+        asked = result.status == 0;
+        if (!asked)
+          LogDebug(LogCategory::Platform, "could not lock with " + Joined(command.argv) + ": exit status " +
+                                              std::to_string(result.status));
         break;
       case RunResult::kStillRunning:
         // A locker that stays in the foreground is locking.
         LogInfo(LogCategory::Platform, "session locked with: " + Joined(command.argv) + " (still running)");
-        return;
+        return true;
       case RunResult::kKilled:
         LogDebug(LogCategory::Platform,
                  "could not lock with " + Joined(command.argv) + ": signal " + std::to_string(result.status));
         break;
       case RunResult::kNotStarted: LogDebug(LogCategory::Platform, "could not start " + *program); break;
     }
+    if (!asked) continue;
+    if (!OnlyAsksLogind(command)) {
+      LogInfo(LogCategory::Platform, "session locked with: " + Joined(command.argv));
+      return true;
+    }
+    // logind's Lock succeeds whether or not a locker listens (i3, Openbox or
+    // LXQt without xss-lock have none): the lock counts once it shows.
+    for (auto deadline = std::chrono::steady_clock::now() + kLockedWithin;;) {
+      if (SessionLooksLocked()) {
+        LogInfo(LogCategory::Platform, "session locked with: " + Joined(command.argv));
+        return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(kLockedPoll);
+    }
+    LogInfo(LogCategory::Platform, "asked logind to lock (" + Joined(command.argv) +
+                                       ") but nothing locked the session: trying the next way");
   }
   LogWarning(LogCategory::Platform, "the session could not be locked: no locker installed worked");
+  return false;
 }
 void PosixShellLauncher::StartCalculator() {
   Launch(CalculatorCommands());

@@ -75,6 +75,13 @@ struct RunResult {
 RunResult RunAndWait(const std::string& program, const std::vector<std::string>& argv,
                      std::chrono::milliseconds timeout);
 
+// Starts `program` as SpawnDetached does, its standard output read, and
+// waits up to `timeout` for its end. Its output when it exited with status 0;
+// nothing when it failed, ran too long (it is then asked to end) or wrote
+// more than a few kB. Any thread; blocks the caller.
+std::optional<std::string> RunAndRead(const std::string& program, const std::vector<std::string>& argv,
+                                      std::chrono::milliseconds timeout);
+
 class PosixShellLauncher final : public ShellLauncher {
  public:
   using SpawnFunction = std::function<void(const std::string& program, const std::vector<std::string>& argv)>;
@@ -87,14 +94,18 @@ class PosixShellLauncher final : public ShellLauncher {
   // installed command; nothing happens when none is installed. LockSession
   // instead runs the installed lockers in turn, each to its end, until one
   // succeeds (exit status 0), and logs which one did; `spawn` is not used
-  // for it.
+  // for it. A way that only asks logind counts once the session shows as
+  // locked (logind's LockedHint, or the session's screen saver active)
+  // within a few seconds. False when no way locked.
   void OpenComputerFolder() override;
-  void LockSession() override;
+  bool LockSession() override;
   void StartCalculator() override;
   void StartTerminal() override;
 
  private:
   void Launch(const std::vector<ShellCommand>& chain);
+  // Whether logind or the session's screen saver says the screen is locked.
+  bool SessionLooksLocked() const;
 
   const ShellEnvironment environment_;
   const SpawnFunction spawn_;
