@@ -103,7 +103,7 @@ TEST(DurableFileReplacer, AnInPlaceSaveWhoseCopyStaysIsAFailedSave) {
     if (!FailRemovals()) return 2;
     const SaveResult saved = files.Replace(file, "[Init]\r\nCurConfig=4\r\n");
     const std::string error = saved.error();
-    (void)::write(channel[1], error.data(), error.size());
+    if (::write(channel[1], error.data(), error.size()) != static_cast<ssize_t>(error.size())) return 3;
     return saved ? 0 : 1;
   });
   ASSERT_GT(child, 0);
