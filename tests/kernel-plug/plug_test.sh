@@ -31,10 +31,12 @@ check() {  # check <what> <command...>
   fi
 }
 # wait_for <seconds> <command...>: until the command succeeds.
+# Counts wall time: each systemctl call alone takes a good part of a second
+# under QEMU's emulation.
 wait_for() {
-  local tenths=$(($1 * 10)) i
+  local deadline=$((SECONDS + $1))
   shift
-  for ((i = 0; i < tenths; i += 5)); do
+  while ((SECONDS < deadline)); do
     "$@" && return 0
     sleep 0.5
   done
@@ -68,6 +70,7 @@ mouse_node() {
 }
 no_mouse() { ! mouse_node "$1" >/dev/null; }
 seat_can_use() { [ -e "$1" ] && as_seat test -r "$1" -a -w "$1"; }
+device_unit_active() { as_seat systemctl --user is-active --quiet "$(systemd-escape -p --suffix=device "$1")"; }
 node_has() { udevadm info --query=property "$1" | grep -q -E "$2"; }
 dump() {
   echo "--- velmora.service:"
@@ -97,8 +100,10 @@ plug_uhid() {
 unplug_uhid() {
   echo unplug >&5
   exec 5>&-
+  wait_for 20 mouse_gone || kill "$uhid_mouse"
   wait "$uhid_mouse"
 }
+mouse_gone() { ! kill -0 "$uhid_mouse" 2>/dev/null; }
 
 # --- a plug with no display known to the user manager
 plug_uhid
@@ -133,7 +138,8 @@ if [ -n "$node" ]; then
   udevadm trigger --action=change --settle "$node"
   sleep 3
   check "usb: a change event leaves the driver running" test "$(unit ActiveState):$(unit MainPID)" = "active:$pid"
-  check "usb: the node keeps the systemd tag after the change event" node_has "$node" '^(CURRENT_)?TAGS=.*:systemd:'
+  check "usb: the node keeps the systemd tag after the change event" node_has "$node" '^CURRENT_TAGS=.*:systemd:'
+  check "usb: the user manager keeps the node's device unit" device_unit_active "$node"
   bash "$here/gadget.sh" down
   check "usb: unplug ends the unit without failure" wait_for 30 ended_cleanly
   [ "$failures" = 0 ] || dump
@@ -145,8 +151,8 @@ plug_uhid
 node=$(wait_for 30 mouse_node uhid) || node=""
 check "uhid: the mouse has a hidraw node" test -n "$node"
 if [ -n "$node" ]; then
-  check "uhid: the node has the uaccess tag" node_has "$node" '^(CURRENT_)?TAGS=.*:uaccess:'
-  check "uhid: the node has the systemd tag" node_has "$node" '^(CURRENT_)?TAGS=.*:systemd:'
+  check "uhid: the node has the uaccess tag" node_has "$node" '^CURRENT_TAGS=.*:uaccess:'
+  check "uhid: the node has the systemd tag" node_has "$node" '^CURRENT_TAGS=.*:systemd:'
   check "uhid: the node wants the user unit" node_has "$node" '^SYSTEMD_USER_WANTS=.*velmora\.service'
   check "uhid: the seat user may read and write $node" wait_for 30 seat_can_use "$node"
   check "uhid: velmora.service runs" wait_for 60 unit_is active
