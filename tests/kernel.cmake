@@ -45,3 +45,19 @@ add_dependencies(kernel_driver_test velmora velmora-sim velmora-uhid-mouse)
 velmora_add_kernel_test(compositor_layout_kernel_test SOURCES compositor_layout_kernel_test.cpp
   LIBS velmora_macros velmora_config velmora_test_support Qt6::Core MEM 1536 SMP 2 TIMEOUT 900)
 add_dependencies(compositor_layout_kernel_test velmora velmora-uhid-mouse)
+
+# The package's plug path with udev, logind and the seat user's systemd
+# manager for real: the guest boots into systemd (QK_SYSTEMD) with the build
+# installed as the package installs it (kernel-plug/systemd-prep.sh) and a
+# USB host with a gadget side for a USB mouse (QK_USB); the checks are a
+# script (kernel-plug/plug_test.sh) since they drive systemctl, udevadm and
+# journalctl. Installing needs everything `cmake --install` installs.
+add_test(NAME kernel_plug_test
+  COMMAND ${CMAKE_COMMAND} -E env QK_MEM=1024 QK_SYSTEMD=1 QK_USB=1
+    QK_SYSTEMD_PREP=${CMAKE_CURRENT_SOURCE_DIR}/kernel-plug/systemd-prep.sh
+    VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR} VELMORA_BUILD_DIR=${PROJECT_BINARY_DIR}
+    ${PROJECT_SOURCE_DIR}/tools/in-kernel-test ${CMAKE_CURRENT_SOURCE_DIR}/kernel-plug/plug_test.sh)
+set_tests_properties(kernel_plug_test PROPERTIES LABELS kernel SKIP_RETURN_CODE 77 TIMEOUT 900 COST 1000)
+velmora_test_label_needs(kernel velmora)
+velmora_test_label_needs(kernel velmora-uhid-mouse)
+velmora_test_label_needs(kernel velmora_install_files)
