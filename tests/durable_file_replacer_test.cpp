@@ -182,6 +182,9 @@ volatile std::sig_atomic_t exposedBits = 0;
 volatile std::sig_atomic_t writeSeen = 0;
 
 void OnFirstWrite(int) {
+  // The fstat calls below fail on the unopened descriptors: the errno of the
+  // interrupted write, which the save reports, must be the write's own.
+  const int savedErrno = errno;
   writeSeen = 1;
   for (int fd = 0; fd < kWatchedDescriptors; ++fd) {
     struct stat st {};
@@ -189,6 +192,7 @@ void OnFirstWrite(int) {
       continue;
     exposedBits = exposedBits | static_cast<int>(st.st_mode & 077);
   }
+  errno = savedErrno;
 }
 
 // In the calling (child) process: saves with writes stopped at once and
