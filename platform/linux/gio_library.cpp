@@ -59,4 +59,16 @@ const GioLibrary* Gio() {
   return gio;
 }
 
+bool SettingsSchemaHasKeys(const GioLibrary& gio, const char* schemaId,
+                           std::initializer_list<const char*> keys) {
+  GSettingsSchemaSource* source = gio.settings_schema_source_get_default();
+  if (source == nullptr) return false;
+  GSettingsSchema* schema = gio.settings_schema_source_lookup(source, schemaId, TRUE);
+  if (schema == nullptr) return false;
+  bool hasKeys = true;
+  for (const char* key : keys) hasKeys = hasKeys && gio.settings_schema_has_key(schema, key);
+  gio.settings_schema_unref(schema);
+  return hasKeys;
+}
+
 }  // namespace velmora

@@ -6,6 +6,8 @@
 
 #include <gio/gio.h>
 
+#include <initializer_list>
+
 namespace velmora {
 
 struct GioLibrary {
@@ -31,5 +33,11 @@ struct GioLibrary {
 // be loaded (said once in the log), and then no binding that needs it is
 // offered. Any thread.
 const GioLibrary* Gio();
+
+// Whether GSettings has the schema with every one of the keys: g_settings_new
+// aborts the process for a schema that is not installed, so a binding asks
+// this first. Any thread.
+bool SettingsSchemaHasKeys(const GioLibrary& gio, const char* schemaId,
+                           std::initializer_list<const char*> keys);
 
 }  // namespace velmora

@@ -64,15 +64,7 @@ std::optional<XkbLayoutName> GnomeLayoutInUse(const std::vector<GnomeInputSource
 std::unique_ptr<GSettingsLayoutSource> GSettingsLayoutSource::Open() {
   const GioLibrary* gio = Gio();
   if (gio == nullptr) return nullptr;
-  // g_settings_new aborts the process for a schema that is not installed.
-  GSettingsSchemaSource* source = gio->settings_schema_source_get_default();
-  if (source == nullptr) return nullptr;
-  GSettingsSchema* schema = gio->settings_schema_source_lookup(source, kSchema, TRUE);
-  if (schema == nullptr) return nullptr;
-  const bool hasKeys = gio->settings_schema_has_key(schema, kSourcesKey) &&
-                       gio->settings_schema_has_key(schema, kMruSourcesKey);
-  gio->settings_schema_unref(schema);
-  if (!hasKeys) return nullptr;
+  if (!SettingsSchemaHasKeys(*gio, kSchema, {kSourcesKey, kMruSourcesKey})) return nullptr;
   return std::unique_ptr<GSettingsLayoutSource>(new GSettingsLayoutSource(*gio));
 }
 

@@ -28,14 +28,7 @@ int SpeedOfDesktopAccelSpeed(double accelSpeed) {
 std::unique_ptr<GSettingsPointerSpeed> GSettingsPointerSpeed::Open() {
   const GioLibrary* gio = Gio();
   if (gio == nullptr) return nullptr;
-  // g_settings_new aborts the process for a schema that is not installed.
-  GSettingsSchemaSource* source = gio->settings_schema_source_get_default();
-  if (source == nullptr) return nullptr;
-  GSettingsSchema* schema = gio->settings_schema_source_lookup(source, kSchema, TRUE);
-  if (schema == nullptr) return nullptr;
-  const bool hasKey = gio->settings_schema_has_key(schema, kKey);
-  gio->settings_schema_unref(schema);
-  if (!hasKey) return nullptr;
+  if (!SettingsSchemaHasKeys(*gio, kSchema, {kKey})) return nullptr;
   return std::unique_ptr<GSettingsPointerSpeed>(new GSettingsPointerSpeed(*gio, gio->settings_new(kSchema)));
 }
 
