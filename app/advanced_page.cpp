@@ -337,7 +337,7 @@ bool AdvancedPage::eventFilter(QObject* watched, QEvent* event) {
                                                                                      : 0;
         const KeyDirection direction =
             event->type() == QEvent::KeyPress ? KeyDirection::kPress : KeyDirection::kRelease;
-        if (vk && FinalFilterConsumes(vk, direction)) return true;
+        if (vk && FinalFilterConsumes(vk, direction, key->modifiers().testFlag(Qt::AltModifier))) return true;
       }
       break;
     default: break;

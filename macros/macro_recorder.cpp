@@ -15,8 +15,8 @@ int64_t UtcMsSinceMidnight() {
   return ms < 0 ? ms + kMsPerDay : ms;
 }
 
-bool FinalFilterConsumes(int key, KeyDirection direction) {
-  if (direction == KeyDirection::kPress && (key == kVkEscape || key == kVkReturn)) return true;
+bool FinalFilterConsumes(int key, KeyDirection direction, bool altHeld) {
+  if (direction == KeyDirection::kPress && !altHeld && (key == kVkEscape || key == kVkReturn)) return true;
   return key == kVkF10;
 }
 
@@ -65,7 +65,12 @@ void MacroRecorder::ToggleRecording() {
 
 bool MacroRecorder::PreTranslateKey(int key, KeyDirection direction) {
   if (editor_.recording()) Capture(key, direction);
-  return FinalFilterConsumes(key, direction);
+  // The recording's own held keys tell whether Alt is down (the capture
+  // reports both Alt keys as the one virtual key).
+  const bool altHeld =
+      std::find(heldKeys_.begin(), heldKeys_.begin() + static_cast<std::ptrdiff_t>(heldCount_), kVkMenu) !=
+      heldKeys_.begin() + static_cast<std::ptrdiff_t>(heldCount_);
+  return FinalFilterConsumes(key, direction, altHeld);
 }
 
 void MacroRecorder::Capture(int key, KeyDirection direction) {

@@ -27,8 +27,9 @@ int64_t UtcMsSinceMidnight();
 // Whether the window swallows a key (a Windows virtual-key code) instead of
 // dispatching it: pressing Escape or Return never closes or confirms the
 // window, and F10 never opens its menu. Applies to every key, recording or
-// not.
-bool FinalFilterConsumes(int key, KeyDirection direction);
+// not. altHeld: the press is a system key (Alt is down), which only F10's
+// rule covers: Alt+Return belongs to the desktop, not to the window.
+bool FinalFilterConsumes(int key, KeyDirection direction, bool altHeld);
 
 // All on the window thread. While recording, the window's global key
 // capture delivers its keys here (posted to the window thread: the Windows

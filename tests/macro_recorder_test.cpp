@@ -140,6 +140,20 @@ TEST_F(MacroRecorderTest, TheLastKeyMessageSurvivesIntoTheNextRecording) {
   EXPECT_EQ(Record(0).events[0], (MacroEvent{kB, 1}));
 }
 
+TEST_F(MacroRecorderTest, AltReturnIsRecordedAndPassedOnWhilePlainReturnIsSwallowed) {
+  recorder.ToggleRecording();
+  EXPECT_TRUE(recorder.PreTranslateKey(13, KeyDirection::kPress));
+  Up(13);
+  Down(0x12);
+  EXPECT_FALSE(recorder.PreTranslateKey(13, KeyDirection::kPress));
+  Up(13);
+  Up(0x12);
+  EXPECT_TRUE(recorder.PreTranslateKey(13, KeyDirection::kPress));  // Alt is up again
+  EXPECT_EQ(recorder.recordedCount(), 7);
+  EXPECT_EQ(Record(0).events[2], (MacroEvent{0x12, 1}));
+  EXPECT_EQ(Record(0).events[3], (MacroEvent{13, 1}));
+}
+
 TEST_F(MacroRecorderTest, PressesStopAt108WhileReleasesGoOnTo216) {
   recorder.ToggleRecording();
   // 100 taps, then 8 presses held with a ninth refused by the limit.
@@ -214,20 +228,25 @@ TEST_F(MacroRecorderTest, WaitsAcrossMidnightAndOverSeventySecondsAreStored) {
   EXPECT_EQ(Record(0).delayAfter[2], 30);
 }
 
-TEST(FinalFilter, ConsumesEscapeReturnAndF10Only) {
+TEST(FinalFilter, ConsumesPlainEscapeReturnAndAnyF10Only) {
   constexpr KeyDirection kPress = KeyDirection::kPress;
   constexpr KeyDirection kRelease = KeyDirection::kRelease;
   const struct {
     KeyDirection direction;
     int key;
+    bool altHeld;
     bool consumed;
   } cases[] = {
-      {kPress, 27, true},  {kPress, 13, true},    {kRelease, 27, false}, {kRelease, 13, false},
-      {kPress, 121, true}, {kRelease, 121, true}, {kPress, 65, false},   {kRelease, 65, false},
+      {kPress, 27, false, true},    {kPress, 13, false, true},   {kRelease, 27, false, false},
+      {kRelease, 13, false, false}, {kPress, 121, false, true},  {kRelease, 121, false, true},
+      {kPress, 65, false, false},   {kRelease, 65, false, false},
+      // With Alt held a key is a system key: only F10 is still swallowed.
+      {kPress, 13, true, false},    {kPress, 27, true, false},   {kPress, 121, true, true},
+      {kRelease, 121, true, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(FinalFilterConsumes(c.key, c.direction), c.consumed)
-        << (c.direction == kPress ? "press " : "release ") << c.key;
+    EXPECT_EQ(FinalFilterConsumes(c.key, c.direction, c.altHeld), c.consumed)
+        << (c.direction == kPress ? "press " : "release ") << c.key << (c.altHeld ? " with Alt" : "");
 }
 
 TEST(UtcClock, IsATimeOfDay) {
