@@ -107,17 +107,18 @@ MouseConfig FactorySlot(const ini::Document& doc, int32_t slot) {
   return ReadSlotRecord(doc, SlotSection(slot, true), builtIn);
 }
 
-MouseConfig ReadUsableSlot(const ini::Document& doc, int32_t slot, std::string_view fileName) {
+MouseConfig ReadUsableSlot(const ini::Document& doc, int32_t slot, std::string_view fileName, bool logRepairs) {
   const std::string section = SlotSection(slot);
   const MouseConfig factory = FactorySlot(doc, slot);
   MouseConfig config = ReadSlotRecord(doc, section, factory);
-  if (config != ReadSlotRecord(doc, section)) {
+  if (logRepairs && config != ReadSlotRecord(doc, section)) {
     LogWarning(LogCategory::Config,
                std::string(fileName) + ": keys missing from [" + section + "] take their factory values");
   }
   const auto first = config.buttonCodes.begin();
   if (std::find(first, first + kProgrammableButtons, kCodeLeftClick) == first + kProgrammableButtons) {
-    LogWarning(LogCategory::Config, std::string(fileName) + ": no button of [" + section +
+    if (logRepairs)
+      LogWarning(LogCategory::Config, std::string(fileName) + ": no button of [" + section +
                                         "] is the left click; button 1 is given it back");
     config.buttonCodes[0] = kCodeLeftClick;
   }
@@ -197,7 +198,9 @@ SaveResult ConfigStore::Save(const std::filesystem::path& file, int32_t slot, co
   std::lock_guard lock(fileMutex_);
   ini::Document doc = ini::Document::Load(file);
   WriteSlotRecord(doc, SlotSection(slot), config);
-  return Logged(doc.Save(file, files_));
+  SaveResult saved = Logged(doc.Save(file, files_));
+  ForgetStoredSlot();
+  return saved;
 }
 
 SaveResult ConfigStore::SaveDpiLevel(const std::filesystem::path& file, int32_t slot) {
@@ -226,7 +229,9 @@ SaveResult ConfigStore::SaveApplied(int32_t slot, const MouseConfig& config) {
   ini::Document doc = ini::Document::Load(configFile_);
   doc.Write(kInitSection, kCurrentSlotKey, std::to_string(slot));
   WriteSlotRecord(doc, SlotSection(kAppliedSlot), config);
-  return Logged(doc.Save(configFile_, files_));
+  SaveResult saved = Logged(doc.Save(configFile_, files_));
+  ForgetStoredSlot();
+  return saved;
 }
 
 std::string ConfigStore::Import(const std::filesystem::path& file) {
@@ -280,7 +285,26 @@ SaveResult ConfigStore::WriteKey(const std::filesystem::path& file, int32_t slot
                                  std::string_view key, const std::string& value) {
   if (!WritableSlot(slot)) return Logged(NoSuchSlot(file, slot));
   std::lock_guard lock(fileMutex_);
-  return Logged(ini::WriteString(file, section, key, value, files_));
+  SaveResult saved = Logged(ini::WriteString(file, section, key, value, files_));
+  ForgetStoredSlot();
+  return saved;
+}
+
+void ConfigStore::ForgetStoredSlot() {
+  std::lock_guard lock(storedMutex_);
+  stored_.reset();
+}
+
+bool ConfigStore::UnsavedChanges() {
+  const ConfigState state = shared_.Snapshot();
+  if (state.currentSlot < 1 || state.currentSlot > kUserSlots) return false;
+  std::lock_guard lock(storedMutex_);
+  if (!stored_ || stored_->first != state.currentSlot) {
+    const ini::Document doc = ini::Document::Load(configFile_);
+    // Read quietly: Load has already logged any repair of this slot.
+    stored_.emplace(state.currentSlot, ReadUsableSlot(doc, state.currentSlot, {}, false));
+  }
+  return stored_->second != state.config;
 }
 
 SaveResult ConfigStore::RestoreDefaults() {
@@ -314,6 +338,7 @@ SaveResult ConfigStore::RestoreDefaults() {
     }
     saved = Logged(doc.Save(configFile_, files_));
   }
+  ForgetStoredSlot();
   Load(configFile_, shared_.Snapshot().currentSlot, false);
   if (hooks_.resetMacros) hooks_.resetMacros();
   if (hooks_.apply) hooks_.apply();

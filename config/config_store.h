@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "config/guarded_state.h"
@@ -53,8 +55,10 @@ MouseConfig FactorySlot(const ini::Document& doc, int32_t slot);
 // A slot as the driver uses it, whatever the file holds: a missing section or
 // key takes its factory value, and a slot in which none of the six buttons is
 // the left click gets button 1 back on it (no edited or damaged file takes the
-// primary click away from the mouse). Each repair is logged with fileName.
-MouseConfig ReadUsableSlot(const ini::Document& doc, int32_t slot, std::string_view fileName);
+// primary click away from the mouse). Each repair is logged with fileName
+// when logRepairs.
+MouseConfig ReadUsableSlot(const ini::Document& doc, int32_t slot, std::string_view fileName,
+                           bool logRepairs = true);
 
 // All 23 keys, in the order of the slot record.
 void WriteSlotRecord(ini::Document& doc, std::string_view section, const MouseConfig& config);
@@ -130,6 +134,12 @@ class ConfigStore {
   std::string Import(const std::filesystem::path& file);
   std::string Export(const std::filesystem::path& file);
 
+  // Whether the slot being edited differs from what config.ini holds for it
+  // (read as Load reads it, so a repair made at load is no change). Reads
+  // the file only after it was written since the last call. Any thread; not
+  // with the shared state's lock held.
+  bool UnsavedChanges();
+
  private:
   SaveResult WriteKey(const std::filesystem::path& file, int32_t slot, std::string_view section,
                       std::string_view key, const std::string& value);
@@ -141,7 +151,15 @@ class ConfigStore {
   ConfigModel& shared_;
   FileReplacer& files_;
   Hooks hooks_;
+  // Drops the remembered stored slot: config.ini was (or may have been)
+  // written.
+  void ForgetStoredSlot();
+
   std::mutex fileMutex_;  // held from reading a file to replacing it; never with shared_.mutex
+  // The slot as config.ini held it at the last look, for UnsavedChanges;
+  // guarded by storedMutex_, which is never held with another lock.
+  std::mutex storedMutex_;
+  std::optional<std::pair<int32_t, MouseConfig>> stored_;
 };
 
 }  // namespace velmora

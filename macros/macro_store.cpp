@@ -27,7 +27,7 @@ void ReadMacroDocument(const ini::Document& doc, MacroTable& table) {
 }
 
 void WriteMacroDocument(ini::Document& doc, const MacroTable& table) {
-  const int count = std::clamp<int>(table.macroNum, 0, kMacroTableSize);
+  const int count = std::clamp<int>(table.macroNum, 0, static_cast<int>(kMacroTableSize));
   doc.Write(kSection, kCountKey, std::to_string(table.macroNum));
   for (int i = 0; i < count; ++i) {
     doc.Write(kSection, std::to_string(i), EncodeRecordText(table.records[static_cast<std::size_t>(i)]));
@@ -81,6 +81,7 @@ void MacroStore::LoadMacros(const std::filesystem::path& file) {
   MacroTable loaded = shared_.Snapshot();
   ReadMacroDocument(doc, loaded);
   shared_.Update([&](MacroTable& table) { table = loaded; });
+  if (file == macroFile_) stored_ = InUse(loaded);
 }
 
 SaveResult MacroStore::SaveMacros(const std::filesystem::path& file) {
@@ -91,8 +92,22 @@ SaveResult MacroStore::SaveMacros(const std::filesystem::path& file) {
   if (!saved) {
     LogWarning(LogCategory::Macros, "not saved: " + saved.error());
     ShowMessage(SaveFailedMessage(saved));
+  } else if (file == macroFile_) {
+    stored_ = InUse(table);
   }
   return saved;
+}
+
+std::vector<MacroRecord> MacroStore::InUse(const MacroTable& table) {
+  const auto used = static_cast<std::size_t>(std::clamp<int>(table.macroNum, 0, static_cast<int>(kMacroTableSize)));
+  return {table.records.begin(), table.records.begin() + static_cast<std::ptrdiff_t>(used)};
+}
+
+bool MacroStore::UnsavedChanges() const {
+  return shared_.Read([&](const MacroTable& table) {
+    const auto used = static_cast<std::size_t>(std::clamp<int>(table.macroNum, 0, static_cast<int>(kMacroTableSize)));
+    return used != stored_.size() || !std::equal(stored_.begin(), stored_.end(), table.records.begin());
+  });
 }
 
 void MacroStore::ImportMacros(const std::filesystem::path& file) {

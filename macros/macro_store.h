@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/file_messages.h"
 #include "config/guarded_state.h"
@@ -80,14 +81,23 @@ class MacroStore {
   // The default set into the table and into Macro.dat.
   void ResetMacros();
 
+  // Whether the macros in use differ from those Macro.dat held when it was
+  // last loaded or saved here (an import is a change until it is saved).
+  // Window thread, as every load and save.
+  bool UnsavedChanges() const;
+
  private:
   void ShowMessage(const std::string& text) const;
+  // The records in use of table, as Macro.dat holds them.
+  static std::vector<MacroRecord> InUse(const MacroTable& table);
 
   std::filesystem::path macroFile_;
   std::filesystem::path defaultMacroFile_;
   MacroModel& shared_;
   FileReplacer& files_;
   Hooks hooks_;
+  // The macros in use as Macro.dat held them at the last load or save.
+  std::vector<MacroRecord> stored_;
 };
 
 inline constexpr std::uintmax_t kMaxMacroFileBytes = 4u << 20;

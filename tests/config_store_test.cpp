@@ -62,6 +62,32 @@ TEST_F(ConfigStoreTest, LoadRestoresWhatSaveWroteAndSetsStepsInEffectAndSliders)
   EXPECT_EQ(s.sliderStops, (std::array<int32_t, 4>{49, 53, 57, 61}));
 }
 
+// An edit is unsaved until Save writes the slot, and a key the executor
+// writes by itself (the level a button chose) is no edit.
+TEST_F(ConfigStoreTest, UnsavedChangesFollowTheSlotAsTheFileHoldsIt) {
+  SetConfig(Sample());
+  ASSERT_TRUE(store.Save(store.configFile(), 2));
+  shared.Update([](ConfigState& state) { state.currentSlot = 2; });
+  EXPECT_FALSE(store.UnsavedChanges());
+
+  shared.Update([](ConfigState& state) { state.config.wheelStatus = 0; });
+  EXPECT_TRUE(store.UnsavedChanges());
+  ASSERT_TRUE(store.Save(store.configFile(), 2));
+  EXPECT_FALSE(store.UnsavedChanges());
+
+  shared.Update([](ConfigState& state) { state.config.dpiLevel = 3; });
+  EXPECT_TRUE(store.UnsavedChanges());
+  ASSERT_TRUE(store.SaveDpiLevel(store.configFile(), 2, 3));
+  EXPECT_FALSE(store.UnsavedChanges());
+
+  // Another slot is compared with its own section; a slot the file lacks
+  // reads as its factory values, as Load would give them.
+  shared.Update([](ConfigState& state) { state.currentSlot = 4; });
+  EXPECT_TRUE(store.UnsavedChanges());
+  store.Load(store.configFile(), 4, false);
+  EXPECT_FALSE(store.UnsavedChanges());
+}
+
 TEST_F(ConfigStoreTest, ReadLimitsAndLowByteStorage) {
   WriteFile(store.configFile(),
             "[Config1]\r\nK4=12345\r\nK5=  -3x\r\nDPI_SET2=260\r\nDPI_SET_EN1=000000000001\r\n"

@@ -128,6 +128,29 @@ TEST_F(MacroStoreTest, ExportThenImportReproducesTheRecordsInUse) {
   EXPECT_FALSE(std::filesystem::exists(store.macroFile()));  // import never writes Macro.dat
 }
 
+TEST_F(MacroStoreTest, UnsavedChangesUntilMacroDatHoldsTheMacrosInUse) {
+  Fill(2);
+  ASSERT_TRUE(store.SaveMacroFile());
+  EXPECT_FALSE(store.UnsavedChanges());
+  shared.Update([](MacroTable& table) { table.selectedMacro = 1; });  // choosing a macro changes nothing
+  EXPECT_FALSE(store.UnsavedChanges());
+  shared.Update([](MacroTable& table) { table.records[1].delayAfter[0] = 7; });
+  EXPECT_TRUE(store.UnsavedChanges());
+  store.LoadMacros(store.macroFile());
+  EXPECT_FALSE(store.UnsavedChanges());
+  shared.Update([](MacroTable& table) { table.macroNum = 1; });  // a deleted macro
+  EXPECT_TRUE(store.UnsavedChanges());
+  ASSERT_TRUE(store.ExportMacros(dir / "out.dat"));
+  EXPECT_TRUE(store.UnsavedChanges());  // an export is no save of Macro.dat
+  ASSERT_TRUE(store.SaveMacroFile());
+  store.ImportMacros(dir / "out.dat");
+  EXPECT_FALSE(store.UnsavedChanges());  // the same macros as Macro.dat holds
+  Fill(3);
+  ASSERT_TRUE(store.ExportMacros(dir / "three.dat"));
+  store.ImportMacros(dir / "three.dat");
+  EXPECT_TRUE(store.UnsavedChanges());
+}
+
 TEST_F(MacroStoreTest, ResetLoadsTheDefaultsAndSavesThem) {
   std::filesystem::create_directories(dir / "skins");
   Fill(1);
