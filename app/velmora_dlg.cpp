@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
@@ -31,6 +32,7 @@
 #include "platform/log.h"
 #include "platform/virtual_keys.h"
 #include "skin/skin_images.h"
+#include "skin/warning_dlg.h"
 
 namespace velmora {
 namespace {
@@ -53,6 +55,10 @@ QString Utf8(std::string_view text) {
 }
 
 }  // namespace
+
+QString ProductName() {
+  return QStringLiteral("Velmora");
+}
 
 QString WindowCaption() {
   return QCoreApplication::translate("velmora::Window", "%1 gaming mouse driver").arg(Utf8(kModelName));
@@ -189,7 +195,10 @@ bool CVelmoraDlg::Start(StartMode mode) {
     return false;
   }
   if (found.status != MouseSearch::kFound) {
-    ShowMessage(found.status == MouseSearch::kNoAccess ? NoAccessMessage() : InsertMouseMessage());
+    if (found.status == MouseSearch::kNoAccess)
+      ShowMessage(NoAccessMessage());
+    else
+      ShowMessage(InsertMouseMessage(), QMessageBox::Information);
     CloseSequence();
     return false;
   }
@@ -245,7 +254,7 @@ void CVelmoraDlg::CreateTray() {
     connect(popup, &QMenu::triggered, this, [this](QAction* action) {
       const int id = action->data().toInt();
       if (id == kCommandShowWindow) ShowFromTray(false);
-      if (id == kCommandQuit) CloseSequence();
+      if (id == kCommandQuit && MayQuit()) CloseSequence();
     });
   }
 }
@@ -315,7 +324,7 @@ void CVelmoraDlg::ShowIfFailed(const SaveResult& saved) {
   if (!saved) ShowMessage(QString::fromStdString(SaveFailedMessage(saved)));
 }
 
-void CVelmoraDlg::ShowMessage(const QString& text) {
+void CVelmoraDlg::ShowMessage(const QString& text, QMessageBox::Icon kind) {
   // Once the window has ended (a close request or a termination signal
   // during start-up) nothing more is asked of the user.
   if (ended_) return;
@@ -326,8 +335,7 @@ void CVelmoraDlg::ShowMessage(const QString& text) {
   // they take; they are put in the user's language here, once.
   const QString shown = TranslateCoreMessage(text.toStdString());
   if (message_) return message_(shown);
-  QMessageBox box(QMessageBox::NoIcon, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
-                  shown, QMessageBox::Ok, this);
+  QMessageBox box(kind, ProductName(), shown, QMessageBox::Ok, this);
   openMessage_ = &box;
   box.exec();
   openMessage_ = nullptr;
@@ -383,6 +391,7 @@ skin::PageView CVelmoraDlg::CurrentView() const {
   });
   advancedPage_.AddLineCounters(view);
   view.notice = mainPage_.notice();
+  view.unsaved = UnsavedChanges();
   return view;
 }
 
@@ -497,7 +506,7 @@ void CVelmoraDlg::closeEvent(QCloseEvent* event) {
   // The window system's close (Alt+F4, the window menu) is a close request;
   // the window goes only through the close sequence.
   event->ignore();
-  if (!ended_) CloseSequence();
+  if (!ended_ && MayQuit()) CloseSequence();
 }
 
 void CVelmoraDlg::InvalidateWindow() {
@@ -587,7 +596,7 @@ QString CVelmoraDlg::ExportSettingsTo(const QString& file) {
 }
 
 void CVelmoraDlg::SelectAndApplySlot(int32_t slot) {
-  SelectSlot(slot);
+  LoadSlot(slot);
   Apply();
   InvalidateWindow();
 }
@@ -602,7 +611,8 @@ void CVelmoraDlg::ApplyNow() {
 }
 
 void CVelmoraDlg::FactoryReset() {
-  ResetToDefaults();
+  ShowIfFailed(ctx_.configStore.RestoreDefaults());
+  LogInfo(LogCategory::Config, "factory settings restored: every slot and the macros");
   InvalidateWindow();
 }
 
@@ -692,8 +702,85 @@ void CVelmoraDlg::Apply() {
 }
 
 void CVelmoraDlg::SelectSlot(int32_t slot) {
+  // A tab loads its slot over what was being edited.
+  if (SettleUnsaved(false)) LoadSlot(slot);
+}
+
+void CVelmoraDlg::LoadSlot(int32_t slot) {
   ctx_.config.Update([&](ConfigState& state) { state.currentSlot = slot; });
   ctx_.configStore.Load(ctx_.configFile, slot, false);
+}
+
+bool CVelmoraDlg::UnsavedChanges() const {
+  return ctx_.configStore.UnsavedChanges() || ctx_.macroStore.UnsavedChanges();
+}
+
+CVelmoraDlg::Answer CVelmoraDlg::Ask(const Question& question) {
+  LogInfo(LogCategory::Ui, "question: " + question.text.toStdString());
+  if (question_) return question_(question);
+  if (!question.aboutUnsaved) {
+    return skin::AskToGoOn(ctx_.layout, question.text, question.detail, this) ? Answer::kGoOn
+                                                                              : Answer::kGoBack;
+  }
+  QMessageBox box(QMessageBox::Question, ProductName(), question.text, QMessageBox::NoButton, this);
+  box.setInformativeText(question.detail);
+  QPushButton* save = box.addButton(QCoreApplication::translate("velmora::Window", "Save"),
+                                    QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QCoreApplication::translate("velmora::Window", "Discard"),
+                                       QMessageBox::DestructiveRole);
+  QPushButton* back = box.addButton(QCoreApplication::translate("velmora::Window", "Go back"),
+                                    QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(back);
+  openMessage_ = &box;
+  box.exec();
+  openMessage_ = nullptr;
+  if (box.clickedButton() == save) return Answer::kSave;
+  if (box.clickedButton() == discard) return Answer::kDiscard;
+  return Answer::kGoBack;
+}
+
+bool CVelmoraDlg::SettleUnsaved(bool macrosToo) {
+  const bool slotChanged = ctx_.configStore.UnsavedChanges();
+  const bool macrosChanged = macrosToo && ctx_.macroStore.UnsavedChanges();
+  if (!slotChanged && !macrosChanged) return true;
+  const int32_t slot = ctx_.config.Snapshot().currentSlot;
+  Question question;
+  question.aboutUnsaved = true;
+  if (slotChanged && macrosChanged) {
+    question.text =
+        QCoreApplication::translate("velmora::Window", "Slot %1 and the macros have changes that are not saved.")
+            .arg(slot);
+  } else if (slotChanged) {
+    question.text =
+        QCoreApplication::translate("velmora::Window", "Slot %1 has changes that are not saved.").arg(slot);
+  } else {
+    question.text = QCoreApplication::translate("velmora::Window", "The macros have changes that are not saved.");
+  }
+  question.detail = QCoreApplication::translate("velmora::Window", "Save them before going on?");
+  switch (Ask(question)) {
+    case Answer::kSave: {
+      // A save that fails keeps the changes and the user where they were.
+      if (slotChanged) {
+        const ConfigState state = ctx_.config.Snapshot();
+        const SaveResult saved = ctx_.configStore.Save(ctx_.configFile, state.currentSlot, state.config);
+        ShowIfFailed(saved);
+        if (!saved) return false;
+      }
+      if (macrosChanged && !ctx_.macroStore.SaveMacroFile()) return false;
+      return true;
+    }
+    case Answer::kDiscard:
+      LogInfo(LogCategory::Ui, "changes not saved were discarded");
+      return true;
+    case Answer::kGoOn: return true;
+    case Answer::kGoBack: return false;
+  }
+  return false;
+}
+
+bool CVelmoraDlg::MayQuit() {
+  return SettleUnsaved(true);
 }
 
 void CVelmoraDlg::Minimise() {
@@ -701,7 +788,12 @@ void CVelmoraDlg::Minimise() {
 }
 
 void CVelmoraDlg::ResetToDefaults() {
-  ShowIfFailed(ctx_.configStore.RestoreDefaults());
+  Question question;
+  question.text = QCoreApplication::translate("velmora::Window", "Restore the factory settings?");
+  question.detail = QCoreApplication::translate(
+      "velmora::Window", "All five slots and the macros are replaced; this cannot be undone.");
+  if (Ask(question) != Answer::kGoOn) return;
+  FactoryReset();
 }
 
 void CVelmoraDlg::EnsureStatusBlinker() {
@@ -760,7 +852,15 @@ void CVelmoraDlg::AddMacro() {
   advancedPage_.AddMacro();
 }
 void CVelmoraDlg::DeleteMacro() {
-  advancedPage_.DeleteMacro();
+  // Nothing to ask where the editor would delete nothing.
+  const QListWidget* list = macroListBox();
+  if (ctx_.recording.load() || list == nullptr || list->currentItem() == nullptr) return;
+  Question question;
+  question.text = QCoreApplication::translate("velmora::Window", "Delete the macro \u201c%1\u201d?")
+                      .arg(list->currentItem()->text());
+  question.detail =
+      QCoreApplication::translate("velmora::Window", "Buttons given this macro lose it when it is saved.");
+  if (Ask(question) == Answer::kGoOn) advancedPage_.DeleteMacro();
 }
 void CVelmoraDlg::ToggleRecording() {
   advancedPage_.ToggleRecording();

@@ -38,6 +38,8 @@ inline constexpr char kModelName[] = "ZarvokRT-537";
 // driver has gone, whatever a stopped macro or shortcut left.
 inline constexpr int kCloseAltReleases = 6;
 
+// The title of the driver's message boxes.
+QString ProductName();
 // The window's caption and the tray icon's tip, in the user's language.
 QString WindowCaption();
 // The message when no mouse was found.
@@ -66,7 +68,20 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
                        QWidget* parent = nullptr);
   ~CVelmoraDlg() override;
 
+  // Before something of the user's is thrown away the window asks: go on
+  // or go back (a reset, a deleted macro), or save, discard or go back
+  // (changes not saved). Tests replace the asking; the product shows the
+  // skin's question window or a message box.
+  enum class Answer { kGoOn, kSave, kDiscard, kGoBack };
+  struct Question {
+    QString text;
+    QString detail;
+    bool aboutUnsaved = false;  // save, discard or go back
+  };
+  using QuestionSink = std::function<Answer(const Question&)>;
+
   void SetMessageSink(MessageSink sink) { message_ = std::move(sink); }
+  void SetQuestionSink(QuestionSink sink) { question_ = std::move(sink); }
   void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
   // The blinker's half-period (500 ms in the product; tests shorten it).
   void SetBlinkPeriod(std::chrono::milliseconds halfPeriod);
@@ -151,8 +166,14 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   CEditableListBox* eventListBox() const { return advancedPage_.controls().eventListBox(); }
   // The event list's context menu (menu 154; its pop-up is sub-menu 0).
   COrvMenu& eventMenu() { return eventMenu_; }
-  // The modal message box with OK (or the tests' sink).
-  void ShowMessage(const QString& text);
+  // The modal message box with OK (or the tests' sink), titled with the
+  // product's name and marked with an icon of its kind.
+  void ShowMessage(const QString& text, QMessageBox::Icon kind = QMessageBox::Warning);
+  // Whether the slot being edited or the macros have changes not saved.
+  bool UnsavedChanges() const;
+  // The question before a quit from the window (the tray's Quit, Alt+F4):
+  // true when the driver may end (changes saved, discarded, or none).
+  bool MayQuit();
   // The failure of a save the user asked for (already logged by the store).
   void ShowIfFailed(const SaveResult& saved);
   // What the next paint shows.
@@ -215,6 +236,13 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void FillMacroList() override;
 
   skin::MarkerState Markers() const;
+  Answer Ask(const Question& question);
+  // Asks save, discard or go back when the slot being edited (and, with
+  // macrosToo, the macros) has changes not saved; saves on save. True when
+  // the caller may go on and throw the changes away.
+  bool SettleUnsaved(bool macrosToo);
+  // Loads slot 1..5 for editing, whatever was being edited.
+  void LoadSlot(int32_t slot);
   void ShowRestored();
   // Checks, a few times after a restore, that the window manager has not
   // left the window iconic or unmapped, and restores it again if it has.
@@ -251,6 +279,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   QSystemTrayIcon* tray_ = nullptr;
   QIcon icon_;
   MessageSink message_;
+  QuestionSink question_;
   FileChooser chooseFile_;
   // Where the page is not painted straight into the surface, the page as
   // last painted (kept between paints so that a paint redraws only the area

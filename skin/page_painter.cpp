@@ -245,7 +245,11 @@ PageImages LoadPageImages(const SkinLayout& layout, int page) {
 
 QString StatusText(const PageView& view) {
   if (!view.notice.isEmpty()) return view.notice;
-  if (view.driverRunning) return QCoreApplication::translate("velmora::Pages", "Driver running");
+  if (view.driverRunning) {
+    if (view.unsaved)
+      return QCoreApplication::translate("velmora::Pages", "Driver running - changes not saved");
+    return QCoreApplication::translate("velmora::Pages", "Driver running");
+  }
   const QString number = view.promptVisible ? QString::number(view.buttonToClick) : QStringLiteral(" ");
   return QCoreApplication::translate("velmora::Pages",
                                      "Applied. Click mouse button [%1] to start the driver.")

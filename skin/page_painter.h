@@ -88,12 +88,15 @@ struct PageView {
   // A short notice shown in the status line in place of its own text;
   // empty when there is none.
   QString notice;
+  // The slot being edited or the macros have changes not saved yet.
+  bool unsaved = false;
 
   bool operator==(const PageView&) const = default;
 };
 
 // The status line's text in the user's language: the notice when there is
-// one; else "驱动运行中..." (in Chinese) while the driver runs, else the
+// one; else "驱动运行中..." (in Chinese) while the driver runs, with a word on
+// changes not saved where there are any, else the
 // prompt naming the button to click (a space in its place in the blink's off
 // phase).
 QString StatusText(const PageView& view);

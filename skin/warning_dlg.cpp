@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 #include "skin/dpi_controls.h"
 #include "skin/page_painter.h"
@@ -42,9 +43,14 @@ QString LeftClickHeirText(int button) {
 }
 
 WarningDlg::WarningDlg(const SkinLayout& layout, QPoint position, int button, QWidget* parent)
+    : WarningDlg(layout, position, QString(), LeftClickHeirText(button), parent) {}
+
+WarningDlg::WarningDlg(const SkinLayout& layout, QPoint position, QString question, QString detail,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       layout_(layout),
-      heirLine_(LeftClickHeirText(button)) {
+      heirLine_(std::move(detail)),
+      question_(std::move(question)) {
   setModal(true);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -55,6 +61,10 @@ WarningDlg::WarningDlg(const SkinLayout& layout, QPoint position, int button, QW
   setFixedSize(size);
   if (!mask.isNull()) setMask(MaskRegion(mask));
   move(position);
+}
+
+QString WarningDlg::message() const {
+  return question_.isEmpty() ? QString::fromStdString(layout_.warningButtons[kMessageButton].text) : question_;
 }
 
 QRect WarningDlg::HeirLineArea() const {
@@ -112,8 +122,18 @@ void WarningDlg::paintEvent(QPaintEvent*) {
   const QFont font = SkinFont();
   painter.setFont(font);
   const QFontMetrics metrics(font, painter.device());
-  for (const SkinButton& b : layout_.warningButtons) {
-    DrawCentred(painter, metrics, b, QString::fromStdString(b.text), kWarningText);
+  DrawCentred(painter, metrics, layout_.warningButtons[kGoOnButton],
+              QString::fromStdString(layout_.warningButtons[kGoOnButton].text), kWarningText);
+  DrawCentred(painter, metrics, layout_.warningButtons[kCancelButton],
+              QString::fromStdString(layout_.warningButtons[kCancelButton].text), kWarningText);
+  if (question_.isEmpty()) {
+    DrawCentred(painter, metrics, layout_.warningButtons[kMessageButton], message(), kWarningText);
+  } else {
+    // The program's own question may be longer than the skin's one line: it
+    // wraps within the message field.
+    painter.setPen(QColor(kWarningText));
+    painter.drawText(ToQRect(layout_.warningButtons[kMessageButton]),
+                     Qt::AlignCenter | Qt::TextWordWrap, question_);
   }
   // The skin's message says only that the left click goes; this line says
   // where, so that no button is changed without the user knowing.
@@ -125,6 +145,12 @@ void WarningDlg::paintEvent(QPaintEvent*) {
 int AskLeftClickWarning(const SkinLayout& layout, QPoint position, int button, QWidget* parent) {
   WarningDlg dialog(layout, position, button, parent);
   return dialog.exec();
+}
+
+bool AskToGoOn(const SkinLayout& layout, const QString& question, const QString& detail, QWidget* parent) {
+  WarningDlg dialog(layout, QPoint(), question, detail, parent);
+  if (parent != nullptr) dialog.move(parent->geometry().center() - dialog.rect().center());
+  return dialog.exec() == WarningDlg::kGoOn;
 }
 
 }  // namespace velmora::skin

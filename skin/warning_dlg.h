@@ -31,6 +31,14 @@ class WarningDlg : public QDialog {
   // size of warning_normal.jpg, or failing that the area the three buttons
   // cover, unshaped, so that it can still be answered.
   WarningDlg(const SkinLayout& layout, QPoint position, int button, QWidget* parent = nullptr);
+  // A question of the program's own in the same window and with the skin's
+  // two buttons: question in place of the skin's message, detail in place
+  // of the left-click line.
+  WarningDlg(const SkinLayout& layout, QPoint position, QString question, QString detail,
+             QWidget* parent = nullptr);
+
+  // The message drawn in the message field: the skin's, or the question.
+  QString message() const;
 
   int hotButton() const { return hot_; }
   // The program's line: which button takes the left click if another
@@ -53,6 +61,8 @@ class WarningDlg : public QDialog {
   int hot_ = kHotNone;
   int lastHot_ = kHotNone;
   QString heirLine_;
+  // Set for a question of the program's own.
+  QString question_;
 };
 
 // In the user's language: another function chosen for button (1..6) gives
@@ -63,5 +73,10 @@ QString LeftClickHeirText(int button);
 // its result: kGoOn, kCancel, or QDialog::Rejected when it was closed some
 // other way (which the caller treats as going on).
 int AskLeftClickWarning(const SkinLayout& layout, QPoint position, int button, QWidget* parent);
+
+// Asks a question of the program's own (go on or cancel) modally, centred
+// on parent (or at position without one). True only for go on: a question
+// before something is thrown away takes any other end as no.
+bool AskToGoOn(const SkinLayout& layout, const QString& question, const QString& detail, QWidget* parent);
 
 }  // namespace velmora::skin

@@ -204,6 +204,22 @@ TEST_F(AdvancedPageTest, ThirteenthMacroIsRefused) {
   EXPECT_EQ(MacroLines(), full);
 }
 
+TEST_F(AdvancedPageTest, DeletingAMacroAsksByItsNameFirst) {
+  Run();
+  AddMacro(QStringLiteral("burst"));
+  const QStringList before = MacroLines();
+  window->macroListBox()->setCurrentRow(static_cast<int>(before.indexOf(QStringLiteral("burst"))));
+  answer = CVelmoraDlg::Answer::kGoBack;
+  Click(Advanced(skin::kAdvancedDeleteMacro));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].contains(QStringLiteral("burst"))) << questions[0].toStdString();
+  EXPECT_EQ(MacroLines(), before);
+  answer = CVelmoraDlg::Answer::kGoOn;
+  Click(Advanced(skin::kAdvancedDeleteMacro));
+  EXPECT_FALSE(MacroLines().contains(QStringLiteral("burst")));
+  EXPECT_EQ(MacroLines().size(), before.size() - 1);
+}
+
 TEST_F(AdvancedPageTest, EscapeAndReturnOnTheWindowAreSwallowed) {
   Run();
   for (const int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_F10}) {

@@ -91,10 +91,12 @@ TEST_F(DriverTest, WithoutTheMouseTheRunEndsAfterTheMessage) {
   QTimer closer;
   QString text;
   QString caption;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
   QObject::connect(&closer, &QTimer::timeout, [&] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       text = box->text();
       caption = box->windowTitle();
+      icon = box->icon();
       box->button(QMessageBox::Ok)->click();
     }
   });
@@ -102,7 +104,8 @@ TEST_F(DriverTest, WithoutTheMouseTheRunEndsAfterTheMessage) {
   EXPECT_EQ(RunDriver(options), 0);
   EXPECT_FALSE(started);
   EXPECT_EQ(text, QStringLiteral("请插入【ZarvokRT-537】USB鼠标"));
-  EXPECT_EQ(caption, QStringLiteral("driver_main_test"));  // the program's name
+  EXPECT_EQ(caption, QStringLiteral("Velmora"));  // the product's name, whatever the program file is called
+  EXPECT_EQ(icon, QMessageBox::Information);
 }
 
 TEST_F(DriverTest, SigtermDuringAStartUpMessageEndsTheRun) {

@@ -282,6 +282,60 @@ TEST_F(WindowTest, CancelShowsTheAppliedSlotCurrentWithItsSettings) {
   EXPECT_EQ(ini::ReadString(dir / "config.ini", "Config3", "K6", 8), "18");
 }
 
+// Restore defaults throws away every slot and the macros: only after a yes.
+TEST_F(WindowTest, RestoreDefaultsAsksFirstAndAGoBackChangesNoFile) {
+  Run();
+  Click(Main(33));  // the wheel reversed in slot 1, saved
+  Click(Main(0));
+  ASSERT_EQ(ini::ReadString(dir / "config.ini", "Config1", "WHEEL_STATUS", 8), "1");
+  const std::string config = testing::ReadFile(dir / "config.ini");
+  const std::string macros = testing::ReadFile(dir / "Macro.dat");
+  answer = CVelmoraDlg::Answer::kGoBack;
+  Click(Main(16));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(testing::ReadFile(dir / "config.ini"), config);
+  EXPECT_EQ(testing::ReadFile(dir / "Macro.dat"), macros);
+  EXPECT_EQ(context->config.Snapshot().config.wheelStatus, 1);
+  answer = CVelmoraDlg::Answer::kGoOn;
+  Click(Main(16));
+  EXPECT_EQ(ini::ReadString(dir / "config.ini", "Config1", "WHEEL_STATUS", 8), "0");
+  EXPECT_EQ(context->config.Snapshot().config.wheelStatus, 0);
+}
+
+// A change not saved shows in the status line, and a tab or a quit that
+// would throw it away asks first: go back keeps it, save writes it,
+// discard drops it.
+TEST_F(WindowTest, ChangesNotSavedAreShownAndAskedAboutBeforeTheyAreThrownAway) {
+  Run();
+  context->flags.driverRunning.store(true);
+  EXPECT_FALSE(window->CurrentView().unsaved);
+  Click(Main(33));
+  EXPECT_TRUE(window->CurrentView().unsaved);
+  EXPECT_NE(skin::StatusText(window->CurrentView()), skin::StatusText(skin::PageView{}));
+
+  answer = CVelmoraDlg::Answer::kGoBack;
+  Click(Main(5));  // slot 2
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(context->config.Snapshot().currentSlot, 1);
+  EXPECT_EQ(context->config.Snapshot().config.wheelStatus, 1);
+
+  answer = CVelmoraDlg::Answer::kSave;
+  Click(Main(5));
+  EXPECT_EQ(context->config.Snapshot().currentSlot, 2);
+  EXPECT_EQ(ini::ReadString(dir / "config.ini", "Config1", "WHEEL_STATUS", 8), "1");
+  EXPECT_FALSE(window->CurrentView().unsaved);
+
+  Click(Main(33));
+  answer = CVelmoraDlg::Answer::kGoBack;
+  window->close();  // Alt+F4
+  EXPECT_EQ(finished->count(), 0);
+  answer = CVelmoraDlg::Answer::kDiscard;
+  window->close();
+  EXPECT_EQ(finished->count(), 1);
+  EXPECT_EQ(questions.size(), 4u);
+  EXPECT_EQ(ini::ReadString(dir / "config.ini", "Config2", "WHEEL_STATUS", 8), "0");
+}
+
 TEST_F(WindowTest, PressOnASlotAndReleaseOnApplyAppliesAndKeepsTheSlot) {
   Run();
   mouse->ClearFeatureReports();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/app_context.h"
@@ -73,6 +74,13 @@ struct WindowRig {
       messages.push_back(text);
       if (onMessage) onMessage();
     });
+    window->SetQuestionSink([this](const CVelmoraDlg::Question& question) {
+      questions.push_back(question.text);
+      if (answer) return *answer;
+      // As a user who means it: a reset or a deletion goes on, changes
+      // not saved are discarded.
+      return question.aboutUnsaved ? CVelmoraDlg::Answer::kDiscard : CVelmoraDlg::Answer::kGoOn;
+    });
     finished = std::make_unique<QSignalSpy>(window.get(), &CVelmoraDlg::finished);
   }
 
@@ -114,6 +122,10 @@ struct WindowRig {
   FakePointerSpeed* pointer = nullptr;
   SimulatedMouse* mouse = nullptr;
   std::vector<QString> messages;
+  // The questions asked, and the answer every one gets (by default: go on,
+  // and discard changes not saved).
+  std::vector<QString> questions;
+  std::optional<CVelmoraDlg::Answer> answer;
   // Runs while a message is "shown", as the user or a signal would meanwhile.
   std::function<void()> onMessage;
 };
