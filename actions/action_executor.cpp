@@ -170,6 +170,8 @@ void ActionExecutor::ChangeResolution(int32_t dpiAction) {
     step = state.applied.dpiStepsInEffect[level];
     led = state.applied.ledInEffect;
     slot = state.currentSlot;
+    state.applied.levelInMouse = static_cast<int32_t>(level);
+    state.applied.stepsInMouse[level] = step;
   });
   // Sent and saved also when the level stayed: the press confirms it.
   s_.link.Send(Command::kSetDpiLed, static_cast<uint8_t>(level), DpiLedArgument(step, led));
@@ -189,6 +191,8 @@ void ActionExecutor::ToggleLed() {
     level = static_cast<std::size_t>(LevelIndex(state.config.dpiLevel));
     step = state.applied.dpiStepsInEffect[level];
     slot = state.currentSlot;
+    state.applied.levelInMouse = static_cast<int32_t>(level);
+    state.applied.stepsInMouse[level] = step;
   });
   s_.link.Send(Command::kSetDpiLed, static_cast<uint8_t>(level), DpiLedArgument(step, led));
   s_.notifier.Invalidate();

@@ -1,5 +1,6 @@
 #include "app/control_client.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "app/driver_bus.h"
+#include "config/mouse_config.h"
 
 namespace velmora {
 namespace {
@@ -118,39 +120,82 @@ QList<uint> UintList(const QVariant& value) {
   return value.value<QList<uint>>();
 }
 
+// The LED mode's name as the window's light page calls it.
+QString LedModeName(uint mode) {
+  switch (mode) {
+    case 0: return QCoreApplication::translate("velmora::CommandLine", "slow colour cycle");
+    case 1: return QCoreApplication::translate("velmora::CommandLine", "fast colour cycle");
+    case 2: return QCoreApplication::translate("velmora::CommandLine", "steady");
+    case 3: return QCoreApplication::translate("velmora::CommandLine", "off");
+    default: return QCoreApplication::translate("velmora::CommandLine", "mode %1").arg(mode);
+  }
+}
+
 int PrintStatus(const QVariantMap& p, bool json, std::FILE* out) {
   const QList<uint> steps = UintList(p.value(QStringLiteral("DpiSteps")));
   const uint slot = p.value(QStringLiteral("CurrentSlot")).toUInt();
+  // A driver of an earlier version has no EditedSlot: it edits what it shows.
+  const uint edited = p.value(QStringLiteral("EditedSlot"), slot).toUInt();
+  const bool unsaved = p.value(QStringLiteral("UnsavedChanges")).toBool();
   const uint level = p.value(QStringLiteral("DpiLevel")).toUInt();
   const uint led = p.value(QStringLiteral("LedMode")).toUInt();
   const bool connected = p.value(QStringLiteral("Connected")).toBool();
   const QString version = p.value(QStringLiteral("Version")).toString();
+  QList<int> dpis;
+  for (const uint step : steps) dpis << StepToResolution(static_cast<int>(step));
+  const int dpi = level < static_cast<uint>(dpis.size()) ? dpis[static_cast<qsizetype>(level)] : 0;
   if (json) {
     QJsonArray stepArray;
+    QJsonArray dpiArray;
     for (const uint step : steps) stepArray.append(static_cast<qint64>(step));
+    for (const int value : dpis) dpiArray.append(value);
+    // The raw fields as they always were, and the readable ones beside them.
     const QJsonObject object{{QStringLiteral("slot"), static_cast<qint64>(slot)},
+                             {QStringLiteral("editedSlot"), static_cast<qint64>(edited)},
+                             {QStringLiteral("unsavedChanges"), unsaved},
                              {QStringLiteral("dpiLevel"), static_cast<qint64>(level)},
+                             {QStringLiteral("dpiLevelNumber"), static_cast<qint64>(level + 1)},
+                             {QStringLiteral("dpi"), dpi},
                              {QStringLiteral("dpiSteps"), stepArray},
+                             {QStringLiteral("dpiValues"), dpiArray},
                              {QStringLiteral("ledMode"), static_cast<qint64>(led)},
+                             {QStringLiteral("ledModeName"), LedModeName(led)},
                              {QStringLiteral("connected"), connected},
                              {QStringLiteral("version"), version}};
     Print(out, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + '\n');
     return kExitDone;
   }
-  QStringList stepTexts;
-  for (const uint step : steps) stepTexts << QString::number(step);
-  Print(out, QStringLiteral("slot: %1\n"
-                            "DPI level: %2 (steps of levels 0 to 3: %3)\n"
-                            "LED mode: %4\n"
-                            "mouse: %5\n"
-                            "driver version: %6\n")
-                 .arg(slot)
-                 .arg(level)
-                 .arg(stepTexts.join(QLatin1Char(' ')))
-                 .arg(led)
-                 .arg(connected ? QStringLiteral("connected") : QStringLiteral("not connected"))
-                 .arg(version));
+  QStringList dpiTexts;
+  for (const int value : dpis) dpiTexts << QString::number(value);
+  QString text = QCoreApplication::translate("velmora::CommandLine", "slot: %1\n").arg(slot);
+  if (edited != slot) {
+    text += QCoreApplication::translate("velmora::CommandLine", "slot being edited: %1 (not applied)\n")
+                .arg(edited);
+  }
+  if (unsaved)
+    text += QCoreApplication::translate("velmora::CommandLine", "the window has changes not saved\n");
+  text += QCoreApplication::translate("velmora::CommandLine", "DPI level: %1 of 4, %2 DPI (levels: %3)\n")
+              .arg(level + 1)
+              .arg(dpi)
+              .arg(dpiTexts.join(QLatin1Char(' ')));
+  text += QCoreApplication::translate("velmora::CommandLine", "light: %1\n").arg(LedModeName(led));
+  text += connected ? QCoreApplication::translate("velmora::CommandLine", "mouse: connected\n")
+                    : QCoreApplication::translate("velmora::CommandLine", "mouse: not connected\n");
+  text += QCoreApplication::translate("velmora::CommandLine", "driver version: %1\n").arg(version);
+  Print(out, text);
   return kExitDone;
+}
+
+// Whether the running driver's window holds changes not saved (false when
+// it cannot tell).
+bool DriverHasUnsavedChanges(QDBusConnection& bus, const QString& service, const QString& path,
+                             const QString& interface) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  call << interface << QStringLiteral("UnsavedChanges");
+  const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  return reply.arguments().front().value<QDBusVariant>().variant().toBool();
 }
 
 }  // namespace
@@ -194,11 +239,25 @@ int RunControlClient(const CommandLine& command, QDBusConnection bus, std::FILE*
     return PrintStatus(properties, command.json, out);
   }
 
+  // A quit asks no question: changes not saved in the window stay unsaved,
+  // and the user is told so.
+  const bool unsavedAtQuit =
+      command.action == ControlAction::kQuit && DriverHasUnsavedChanges(bus, service, path, interface);
   QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, MethodOf(command.action));
   if (command.action == ControlAction::kSelectSlot) call << static_cast<uint>(command.slot);
   if (command.action == ControlAction::kExport || command.action == ControlAction::kImport) call << file;
   const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage) return Refused(reply, err);
+  if (unsavedAtQuit) {
+    Print(out, QCoreApplication::translate("velmora::CommandLine",
+                                           "The driver has ended; the changes not saved in its window were "
+                                           "not saved.\n"));
+  }
+  if (command.action == ControlAction::kFactoryReset) {
+    Print(out, QCoreApplication::translate("velmora::CommandLine",
+                                           "Every slot and the macros are back to the factory settings, "
+                                           "and applied.\n"));
+  }
   return kExitDone;
 }
 

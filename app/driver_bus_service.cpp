@@ -88,16 +88,29 @@ QString DriverBusService::Version() const {
   return QStringLiteral(VELMORA_VERSION);
 }
 
+uint DriverBusService::EditedSlot() const {
+  return Properties().value(QStringLiteral("EditedSlot")).toUInt();
+}
+
+bool DriverBusService::UnsavedChanges() const {
+  return window_.UnsavedChanges();
+}
+
 QVariantMap DriverBusService::Properties() const {
-  // One snapshot, so that the values published together belong together.
+  // One snapshot, so that the values published together belong together:
+  // all of them what the mouse holds, the slot loaded for editing beside.
   const ConfigState state = ctx_.config.Snapshot();
+  const AppliedState& mouse = state.applied;
   QList<uint> steps;
-  for (const uint8_t step : state.applied.dpiStepsInEffect) steps << step;
-  return {{QStringLiteral("CurrentSlot"), static_cast<uint>(std::max(state.currentSlot, 0))},
-          {QStringLiteral("DpiLevel"), static_cast<uint>(LevelIndex(state.config.dpiLevel))},
+  for (const uint8_t step : mouse.stepsInMouse) steps << step;
+  const int32_t slot = mouse.slotInMouse > 0 ? mouse.slotInMouse : state.currentSlot;
+  return {{QStringLiteral("CurrentSlot"), static_cast<uint>(std::max(slot, 0))},
+          {QStringLiteral("EditedSlot"), static_cast<uint>(std::max(state.currentSlot, 0))},
+          {QStringLiteral("DpiLevel"), static_cast<uint>(LevelIndex(mouse.levelInMouse))},
           {QStringLiteral("DpiSteps"), QVariant::fromValue(steps)},
-          {QStringLiteral("LedMode"), static_cast<uint>(state.applied.ledInEffect)},
+          {QStringLiteral("LedMode"), static_cast<uint>(mouse.ledInEffect)},
           {QStringLiteral("Connected"), ctx_.link.deviceFound()},
+          {QStringLiteral("UnsavedChanges"), window_.UnsavedChanges()},
           {QStringLiteral("Version"), Version()}};
 }
 

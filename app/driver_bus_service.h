@@ -31,6 +31,8 @@ class DriverBusService : public QObject, protected QDBusContext {
   Q_PROPERTY(uint LedMode READ LedMode)
   Q_PROPERTY(bool Connected READ Connected)
   Q_PROPERTY(QString Version READ Version)
+  Q_PROPERTY(uint EditedSlot READ EditedSlot)
+  Q_PROPERTY(bool UnsavedChanges READ UnsavedChanges)
 
  public:
   // Both outlive the service. Window thread.
@@ -48,6 +50,8 @@ class DriverBusService : public QObject, protected QDBusContext {
   uint LedMode() const;
   bool Connected() const;
   QString Version() const;
+  uint EditedSlot() const;
+  bool UnsavedChanges() const;
 
  public slots:
   void SelectSlot(uint slot);

@@ -54,6 +54,9 @@ SaveResult ConfigApplier::Apply() {
     }
     state.applied.dpiStepsInEffect = state.config.dpiSteps;
     state.applied.ledInEffect = state.config.ledStatus;
+    state.applied.slotInMouse = state.currentSlot;
+    state.applied.levelInMouse = LevelIndex(state.config.dpiLevel);
+    state.applied.stepsInMouse = state.config.dpiSteps;
     config = state.config;
     applied = state.applied;
     slot = state.currentSlot;

@@ -64,6 +64,12 @@ struct AppliedState {
   uint8_t ledInEffect = 0;
   // Per programmable button: 0 none, 1 up, -1 down, 2 cycle.
   std::array<int32_t, kProgrammableButtons> dpiActions{};
+  // What the mouse was last sent, whatever has been loaded for editing
+  // since: the slot applied (0 before the first apply), the level and the
+  // step of each level.
+  int32_t slotInMouse = 0;
+  int32_t levelInMouse = 0;
+  std::array<uint8_t, kDpiLevels> stepsInMouse{};
 
   bool operator==(const AppliedState&) const = default;
 };

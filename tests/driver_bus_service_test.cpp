@@ -51,12 +51,25 @@ class DriverBusServiceTest : public ::testing::Test, public testing::WindowRig {
   std::optional<QDBusConnection> client;
 };
 
+// The properties describe the mouse; a slot loaded for editing is named
+// beside them and becomes the mouse's only when applied.
 TEST_F(DriverBusServiceTest, TheWindowsOwnChangesArePublished) {
   PropertySpy spy(*client, kService, kPath);
+  const uint ledBefore = service->LedMode();
+  const QList<uint> stepsBefore = service->DpiSteps();
   Click(Main(skin::kSlotButtonBase + 4));  // the slot 4 tab: loaded, not applied
+  EXPECT_TRUE(spy.WaitFor(QStringLiteral("EditedSlot"), 4u));
+  EXPECT_EQ(service->CurrentSlot(), 1u);
+  EXPECT_EQ(service->DpiLevel(), 0u);
+  EXPECT_EQ(service->DpiSteps(), stepsBefore);
+  EXPECT_EQ(service->LedMode(), ledBefore);
+
+  Click(Main(33));  // an edit, not saved
+  EXPECT_TRUE(spy.WaitFor(QStringLiteral("UnsavedChanges"), true));
+  Click(Main(3));  // Apply: the mouse holds slot 4, which is saved with it
   EXPECT_TRUE(spy.WaitFor(QStringLiteral("CurrentSlot"), 4u));
   EXPECT_EQ(spy.Last(QStringLiteral("DpiLevel")), QVariant(1u));
-  EXPECT_EQ(service->CurrentSlot(), 4u);
+  EXPECT_TRUE(spy.WaitFor(QStringLiteral("UnsavedChanges"), false));
 }
 
 TEST_F(DriverBusServiceTest, ACallShowsInTheWindowAtOnce) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "config/ini_file.h"
+#include "config/mouse_config.h"
 #include "tests/driver_bus_test_spy.h"
 #include "tests/private_bus.h"
 #include "tests/sim_run.h"
@@ -265,6 +266,14 @@ TEST_F(DriverBus, TheCommandLineClient) {
   const ClientRun human = Client({QStringLiteral("--status")});
   EXPECT_EQ(human.exitCode, 0);
   EXPECT_TRUE(human.out.contains(QStringLiteral("slot: 2\n"))) << human.out.toStdString();
+  // As the window shows it: levels from 1, resolutions, the light's name.
+  const int level = static_cast<int>(p.value(QStringLiteral("DpiLevel")).toUInt());
+  const int dpi = StepToResolution(static_cast<int>(steps.value(level)));
+  EXPECT_TRUE(human.out.contains(QStringLiteral("DPI level: %1 of 4, %2 DPI").arg(level + 1).arg(dpi)))
+      << human.out.toStdString();
+  EXPECT_TRUE(human.out.contains(QStringLiteral("light: "))) << human.out.toStdString();
+  EXPECT_EQ(json.value(QStringLiteral("dpi")).toInt(), dpi);
+  EXPECT_EQ(json.value(QStringLiteral("editedSlot")).toInteger(), 2);
 
   // A relative file is the client's, not the driver's.
   const ClientRun exported = Client({QStringLiteral("--export"), QStringLiteral("mine.ini")}, true,
