@@ -134,6 +134,8 @@ void PointerController::PressAdvanced(int x, int y) {
   const int main = state_.hoverMain.load();
   if (main == kTabMain) return SwitchPage(kPageMain);
   if (main == kTabColor) return SwitchPage(kPageColor);
+  if (main == kImportSettings) return actions_.ImportSettings();
+  if (main == kExportSettings) return actions_.ExportSettings();
   switch (const int h = state_.hoverAdvanced.load()) {
     case kAdvancedImportMacros: actions_.ImportMacros(); break;
     case kAdvancedExportMacros: actions_.ExportMacros(); break;
@@ -156,6 +158,9 @@ void PointerController::PressColor(int x, int y) {
   const int main = state_.hoverMain.load();
   if (main == kTabMain) return SwitchPage(kPageMain);
   if (main == kTabAdvanced) return SwitchPage(kPageAdvanced);
+  // The settings' import and export are in the frame of every page.
+  if (main == kImportSettings) return actions_.ImportSettings();
+  if (main == kExportSettings) return actions_.ExportSettings();
   const int h = state_.hoverColor.load();
   if (h >= 0 && h < kLightModes) {
     actions_.SetLedStatus(h);

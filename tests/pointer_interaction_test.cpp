@@ -266,12 +266,17 @@ TEST_F(PointerTest, OwnTabNeitherSwitchesNorDrags) {
   }
 }
 
-TEST_F(PointerTest, AdvancedPageIgnoresMainOnlyButtons) {
-  GoTo(kPageAdvanced);
-  for (const int button : {0, 14, 15}) {
-    actions.calls.clear();
-    ClickMain(button);
-    EXPECT_TRUE(actions.Actions().empty()) << button;
+// Save is the main page's; the settings' import and export act on every page.
+TEST_F(PointerTest, OtherPagesIgnoreSaveAndTakeImportAndExport) {
+  for (const int page : {kPageAdvanced, kPageColor}) {
+    GoTo(page);
+    const std::vector<std::pair<int, Calls>> cases = {
+        {0, {}}, {14, {"importSettings"}}, {15, {"exportSettings"}}};
+    for (const auto& [button, expected] : cases) {
+      actions.calls.clear();
+      ClickMain(button);
+      EXPECT_EQ(actions.Actions(), expected) << "page " << page << ", button " << button;
+    }
   }
 }
 
@@ -291,9 +296,9 @@ TEST_F(PointerTest, AdvancedPagePressActions) {
   PressEmpty();
   EXPECT_EQ(actions.Actions(), Calls{"drag"});
   controller.Release();
-  // A frame button without a press action of its own: no drag either.
+  // A frame button without a press action on this page: no drag either.
   actions.calls.clear();
-  MoveToMain(14);
+  MoveToMain(0);
   controller.Press(0, 0);
   EXPECT_TRUE(actions.Actions().empty());
 }

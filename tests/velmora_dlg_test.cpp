@@ -392,7 +392,7 @@ TEST_F(WindowTest, ThePromptBlinksOnTheMainPageOnly) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return statusShown() != again; }, 2000));
 }
 
-TEST_F(WindowTest, OwnTabNeitherSwitchesNorDragsAndAdvancedIgnoresMainOnlyButtons) {
+TEST_F(WindowTest, OwnTabNeitherSwitchesNorDragsAndAdvancedIgnoresSave) {
   Run();
   const QPoint before = window->pos();
   Click(Main(9));
@@ -406,11 +406,28 @@ TEST_F(WindowTest, OwnTabNeitherSwitchesNorDragsAndAdvancedIgnoresMainOnlyButton
     ++chooserCalls;
     return QString();
   });
-  Click(Main(14));  // import settings: main page only
-  Click(Main(0));   // save: main page only
+  Click(Main(0));  // save: main page only
   EXPECT_EQ(chooserCalls, 0);
   EXPECT_EQ(context->pointer.currentPage.load(), skin::kPageAdvanced);
   EXPECT_TRUE(CornerMatches(Shown(), SkinImage("advanced_down.jpg"), Main(10)));
+}
+
+// The frame's Import and Export act on every page that draws them.
+TEST_F(WindowTest, SettingsImportAndExportActOnEveryPage) {
+  Run();
+  std::vector<CVelmoraDlg::FileDialog> asked;
+  window->SetFileChooser([&](CVelmoraDlg::FileDialog kind) {
+    asked.push_back(kind);
+    return QString();
+  });
+  for (const int tab : {9, 10, 11}) {  // main, advanced, light
+    Click(Main(tab));
+    Click(Main(14));
+    Click(Main(15));
+  }
+  using Kind = CVelmoraDlg::FileDialog;
+  EXPECT_EQ(asked, (std::vector<Kind>{Kind::kImportSettings, Kind::kExportSettings, Kind::kImportSettings,
+                                      Kind::kExportSettings, Kind::kImportSettings, Kind::kExportSettings}));
 }
 
 TEST_F(WindowTest, AdvancedPageControlsAreRecreatedOnEachVisit) {
