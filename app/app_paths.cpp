@@ -96,6 +96,15 @@ XdgFolders XdgFolders::FromProcessEnvironment() {
   });
 }
 
+void UseDefaultMacrosOf(AppPaths& paths, std::string_view languageCode) {
+  // The shipped set is the Chinese one: other languages have a file of
+  // their own or keep it.
+  if (languageCode.empty() || languageCode == "zh" || paths.factoryMacros.empty()) return;
+  fs::path own = paths.factoryMacros;
+  own.replace_filename(own.stem().string() + "_" + std::string(languageCode) + own.extension().string());
+  if (Exists(own)) paths.factoryMacros = own;
+}
+
 AppPaths PortableAppPaths(const fs::path& folder) {
   AppPaths paths;
   paths.portable = true;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_replacer.h"
@@ -44,6 +45,12 @@ struct AppPaths {
   // Where the import and export dialogs open.
   std::filesystem::path dialogFolder;
 };
+
+// The default macro set of languageCode ("en", "zh") where there is one
+// beside the shipped set (defMacro_en.dat beside defMacro.dat, whose names
+// are Chinese): what a first start copies to Macro.dat and restore defaults
+// loads. The same events either way; a user's Macro.dat is never touched.
+void UseDefaultMacrosOf(AppPaths& paths, std::string_view languageCode);
 
 // Everything in folder, as a build folder or a portable unpack has it.
 AppPaths PortableAppPaths(const std::filesystem::path& folder);

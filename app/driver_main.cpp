@@ -13,6 +13,7 @@
 #include "app/driver_bus_service.h"
 #include "app/input_problem_notice.h"
 #include "app/velmora_dlg.h"
+#include "i18n/ui_language.h"
 #include "platform/log.h"
 #include "platform/platform_bindings.h"
 #include "platform/termination_signals.h"
@@ -54,6 +55,7 @@ int RunDriver(const DriverOptions& options) {
   // starts never copy over each other.
   PlatformBindings bindings = CreatePlatformBindings();
   AppPaths paths = LocateAppFiles(options.appFolder);
+  UseDefaultMacrosOf(paths, i18n::LanguageCode(i18n::CurrentLanguage()));
   PrepareUserFiles(paths, *bindings.files);
   LogInfo(LogCategory::Ui,
           "configuration " + paths.configFile.string() + ", macros " + paths.macroFile.string());

@@ -123,5 +123,29 @@ TEST_F(AppPathsTest, FirstStartCopiesTheFactoryFilesAndNeverReplacesTheUsers) {
   EXPECT_FALSE(fs::exists(paths.configFile));
 }
 
+// An English first start gets the English-named set beside the shipped
+// one; Chinese, or a language without a set of its own, keeps the shipped
+// set; a user's Macro.dat is never replaced by either.
+TEST_F(AppPathsTest, AFirstStartInEnglishGetsTheEnglishDefaultMacros) {
+  Install(dir / "usr");
+  WriteFile(dir / "usr/share/velmora/defMacro_en.dat", "english");
+  const AppPaths shipped = ResolveAppPaths(dir / "usr/bin", false, Xdg(), {});
+  for (const auto& [language, expected] : std::vector<std::pair<std::string, fs::path>>{
+           {"en", dir / "usr/share/velmora/defMacro_en.dat"},
+           {"zh", dir / "usr/share/velmora/defMacro.dat"},
+           {"fr", dir / "usr/share/velmora/defMacro.dat"}}) {
+    AppPaths paths = shipped;
+    UseDefaultMacrosOf(paths, language);
+    EXPECT_EQ(paths.factoryMacros, expected) << language;
+  }
+  AppPaths english = shipped;
+  UseDefaultMacrosOf(english, "en");
+  PrepareUserFiles(english, testing::TestFiles());
+  EXPECT_EQ(ReadFile(english.macroFile), "english");
+  WriteFile(english.macroFile, "mine");
+  PrepareUserFiles(english, testing::TestFiles());
+  EXPECT_EQ(ReadFile(english.macroFile), "mine");
+}
+
 }  // namespace
 }  // namespace velmora

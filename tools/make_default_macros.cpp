@@ -1,7 +1,11 @@
 // Writes the default macro set shipped as skins/defMacro.dat, the set that
-// restore defaults puts back. Run: velmora-make-default-macros skins/defMacro.dat
+// restore defaults puts back, and its English-named twin defMacro_en.dat
+// (the same events). Run:
+//   velmora-make-default-macros skins/defMacro.dat
+//   velmora-make-default-macros skins/defMacro_en.dat en
 #include <cstdio>
 #include <initializer_list>
+#include <string_view>
 
 #include "macros/macro_store.h"
 #include "platform/linux/durable_file_replacer.h"
@@ -51,16 +55,17 @@ MacroRecord CtrlShortcut(std::u16string_view name, std::initializer_list<uint8_t
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.dat\n", argv[0]);
+  const bool english = argc == 3 && std::string_view(argv[2]) == "en";
+  if (argc != 2 && !english) {
+    std::fprintf(stderr, "usage: %s OUTPUT.dat [en]\n", argv[0]);
     return 2;
   }
   velmora::MacroTable table;
   const MacroRecord macros[] = {
-      CtrlShortcut(u"复制", {kVkKeyC}),
-      CtrlShortcut(u"粘贴", {kVkKeyV}),
-      CtrlShortcut(u"全选并复制", {kVkKeyA, kVkKeyC}),
-      Macro(u"双击左键", {{velmora::kKeyLeftButton, velmora::kActionPress, 30},
+      CtrlShortcut(english ? u"Copy" : u"复制", {kVkKeyC}),
+      CtrlShortcut(english ? u"Paste" : u"粘贴", {kVkKeyV}),
+      CtrlShortcut(english ? u"Select all, copy" : u"全选并复制", {kVkKeyA, kVkKeyC}),
+      Macro(english ? u"Double click" : u"双击左键", {{velmora::kKeyLeftButton, velmora::kActionPress, 30},
                           {velmora::kKeyLeftButton, velmora::kActionRelease, 60},
                           {velmora::kKeyLeftButton, velmora::kActionPress, 30},
                           {velmora::kKeyLeftButton, velmora::kActionRelease, 30}}),
