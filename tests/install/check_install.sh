@@ -50,7 +50,7 @@ usr=$root/usr
 # The tree.
 expected=(
   usr/bin/velmora usr/bin/velmora-sim
-  usr/share/velmora/config.ini usr/share/velmora/defMacro.dat
+  usr/share/velmora/config.ini usr/share/velmora/defMacro.dat usr/share/velmora/defMacro_en.dat
   usr/share/velmora/skins/skin_main.ini usr/share/velmora/skins/main_mask.jpg
   usr/share/applications/velmora.desktop usr/share/applications/velmora-sim.desktop
   usr/share/icons/hicolor/scalable/apps/velmora.svg
@@ -80,6 +80,8 @@ if [ "$mode" = --destdir ]; then
   source=$(cd "$(dirname "$0")/../.." && pwd)
   cmp -s "$source/packaging/config.ini" "$usr/share/velmora/config.ini" || fail "config.ini differs from packaging/"
   cmp -s "$source/skins/defMacro.dat" "$usr/share/velmora/defMacro.dat" || fail "defMacro.dat differs from skins/"
+  cmp -s "$source/skins/defMacro_en.dat" "$usr/share/velmora/defMacro_en.dat" ||
+    fail "defMacro_en.dat differs from skins/"
 fi
 
 # The validators.
