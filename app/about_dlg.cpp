@@ -17,12 +17,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* icon = new QLabel(this);
   icon->setPixmap(ProgramIcon().pixmap(32, 32));
   icon->setAlignment(Qt::AlignTop);
-  // The box has always said 1.0; the build's own version beside it tells
-  // which program this is.
-  version_ = new QLabel(
-      QStringLiteral("%1 (%2)").arg(QCoreApplication::translate("velmora::About", "Velmora Version 1.0"),
-                                    QStringLiteral(VELMORA_VERSION)),
-      this);
+  // The build's own version, the one --version and the package give: a
+  // second, fixed number beside it only puzzled.
+  version_ = new QLabel(QCoreApplication::translate("velmora::About", "Velmora Version %1")
+                            .arg(QStringLiteral(VELMORA_VERSION)),
+                        this);
   second_ = new QLabel(WindowCaption(), this);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -2,7 +2,8 @@
 
 namespace velmora {
 
-AppContext::AppContext(AppPaths where, PlatformBindings bindings, std::function<FindMouseResult(DeviceLink&)> find)
+AppContext::AppContext(AppPaths where, PlatformBindings bindings,
+                       std::function<FindMouseResult(DeviceLink&)> find)
     : DriverCore({.configFile = where.configFile,
                   .macroFile = where.macroFile,
                   .defaultMacroFile = where.factoryMacros,

@@ -17,7 +17,8 @@
 namespace velmora {
 
 struct AppContext : DriverCore {
-  AppContext(AppPaths paths, PlatformBindings bindings, std::function<FindMouseResult(DeviceLink&)> findMouse);
+  AppContext(AppPaths paths, PlatformBindings bindings,
+             std::function<FindMouseResult(DeviceLink&)> findMouse);
   // Everything in appFolder (a build folder, a test's folder).
   AppContext(const std::filesystem::path& appFolder, PlatformBindings bindings,
              std::function<FindMouseResult(DeviceLink&)> findMouse)

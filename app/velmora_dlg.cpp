@@ -12,9 +12,9 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
@@ -578,7 +578,7 @@ QString CVelmoraDlg::ImportSettingsFrom(const QString& file) {
   const std::string problem = ctx_.configStore.Import(QFile::encodeName(file).toStdString());
   if (!problem.empty()) {
     LogWarning(LogCategory::Config, "import refused: " + problem);
-    return QString::fromStdString(problem);
+    return TranslateCoreMessage(problem);
   }
   LogInfo(LogCategory::Config, "settings imported from " + QFile::encodeName(file).toStdString());
   InvalidateWindow();
@@ -589,7 +589,7 @@ QString CVelmoraDlg::ExportSettingsTo(const QString& file) {
   const std::string problem = ctx_.configStore.Export(QFile::encodeName(file).toStdString());
   if (!problem.empty()) {
     LogWarning(LogCategory::Config, "export failed: " + problem);
-    return QString::fromStdString(problem);
+    return TranslateCoreMessage(problem);
   }
   InvalidateWindow();
   return {};
@@ -724,12 +724,12 @@ CVelmoraDlg::Answer CVelmoraDlg::Ask(const Question& question) {
   }
   QMessageBox box(QMessageBox::Question, ProductName(), question.text, QMessageBox::NoButton, this);
   box.setInformativeText(question.detail);
-  QPushButton* save = box.addButton(QCoreApplication::translate("velmora::Window", "Save"),
-                                    QMessageBox::AcceptRole);
-  QPushButton* discard = box.addButton(QCoreApplication::translate("velmora::Window", "Discard"),
-                                       QMessageBox::DestructiveRole);
-  QPushButton* back = box.addButton(QCoreApplication::translate("velmora::Window", "Go back"),
-                                    QMessageBox::RejectRole);
+  QPushButton* save =
+      box.addButton(QCoreApplication::translate("velmora::Window", "Save"), QMessageBox::AcceptRole);
+  QPushButton* discard =
+      box.addButton(QCoreApplication::translate("velmora::Window", "Discard"), QMessageBox::DestructiveRole);
+  QPushButton* back =
+      box.addButton(QCoreApplication::translate("velmora::Window", "Go back"), QMessageBox::RejectRole);
   box.setDefaultButton(save);
   box.setEscapeButton(back);
   openMessage_ = &box;
@@ -748,14 +748,15 @@ bool CVelmoraDlg::SettleUnsaved(bool macrosToo) {
   Question question;
   question.aboutUnsaved = true;
   if (slotChanged && macrosChanged) {
-    question.text =
-        QCoreApplication::translate("velmora::Window", "Slot %1 and the macros have changes that are not saved.")
-            .arg(slot);
+    question.text = QCoreApplication::translate("velmora::Window",
+                                                "Slot %1 and the macros have changes that are not saved.")
+                        .arg(slot);
   } else if (slotChanged) {
     question.text =
         QCoreApplication::translate("velmora::Window", "Slot %1 has changes that are not saved.").arg(slot);
   } else {
-    question.text = QCoreApplication::translate("velmora::Window", "The macros have changes that are not saved.");
+    question.text =
+        QCoreApplication::translate("velmora::Window", "The macros have changes that are not saved.");
   }
   question.detail = QCoreApplication::translate("velmora::Window", "Save them before going on?");
   switch (Ask(question)) {
@@ -770,9 +771,7 @@ bool CVelmoraDlg::SettleUnsaved(bool macrosToo) {
       if (macrosChanged && !ctx_.macroStore.SaveMacroFile()) return false;
       return true;
     }
-    case Answer::kDiscard:
-      LogInfo(LogCategory::Ui, "changes not saved were discarded");
-      return true;
+    case Answer::kDiscard: LogInfo(LogCategory::Ui, "changes not saved were discarded"); return true;
     case Answer::kGoOn: return true;
     case Answer::kGoBack: return false;
   }

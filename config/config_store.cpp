@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/decimal.h"
+#include "config/file_messages.h"
 #include "device/handover.h"
 #include "platform/chosen_file.h"
 #include "platform/log.h"
@@ -107,7 +108,8 @@ MouseConfig FactorySlot(const ini::Document& doc, int32_t slot) {
   return ReadSlotRecord(doc, SlotSection(slot, true), builtIn);
 }
 
-MouseConfig ReadUsableSlot(const ini::Document& doc, int32_t slot, std::string_view fileName, bool logRepairs) {
+MouseConfig ReadUsableSlot(const ini::Document& doc, int32_t slot, std::string_view fileName,
+                           bool logRepairs) {
   const std::string section = SlotSection(slot);
   const MouseConfig factory = FactorySlot(doc, slot);
   MouseConfig config = ReadSlotRecord(doc, section, factory);
@@ -119,7 +121,7 @@ MouseConfig ReadUsableSlot(const ini::Document& doc, int32_t slot, std::string_v
   if (std::find(first, first + kProgrammableButtons, kCodeLeftClick) == first + kProgrammableButtons) {
     if (logRepairs)
       LogWarning(LogCategory::Config, std::string(fileName) + ": no button of [" + section +
-                                        "] is the left click; button 1 is given it back");
+                                          "] is the left click; button 1 is given it back");
     config.buttonCodes[0] = kCodeLeftClick;
   }
   return config;
@@ -254,15 +256,15 @@ std::string ConfigStore::Import(const std::filesystem::path& file) {
   std::string problem;
   for (const std::string& key : SlotRecordKeys()) {
     if (!doc.Contains(section, key)) {
-      if (problem.empty()) problem = "has no " + key;
+      if (problem.empty()) problem = SettingMissingMessage(file, key);
       continue;
     }
     anyKey = true;
     const std::string value = doc.Read(section, key, key.starts_with("DPI_SET") ? kLevelValue : kShortValue);
-    if (problem.empty() && !HoldsNumber(value)) problem = key + "=" + value + " is not a number";
+    if (problem.empty() && !HoldsNumber(value)) problem = SettingNotNumberMessage(file, key, value);
   }
-  if (!anyKey) return name + " holds no exported settings (no [" + section + "] section)";
-  if (!problem.empty()) return name + " is damaged: [" + section + "] " + problem;
+  if (!anyKey) return NotSettingsFileMessage(file);
+  if (!problem.empty()) return problem;
 
   const MouseConfig loaded = ReadSlotRecord(doc, section);
   shared_.Update([&](ConfigState& state) {

@@ -9,8 +9,8 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "config/guarded_state.h"
 #include "config/ini_file.h"

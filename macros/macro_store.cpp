@@ -99,13 +99,15 @@ SaveResult MacroStore::SaveMacros(const std::filesystem::path& file) {
 }
 
 std::vector<MacroRecord> MacroStore::InUse(const MacroTable& table) {
-  const auto used = static_cast<std::size_t>(std::clamp<int>(table.macroNum, 0, static_cast<int>(kMacroTableSize)));
+  const auto used =
+      static_cast<std::size_t>(std::clamp<int>(table.macroNum, 0, static_cast<int>(kMacroTableSize)));
   return {table.records.begin(), table.records.begin() + static_cast<std::ptrdiff_t>(used)};
 }
 
 bool MacroStore::UnsavedChanges() const {
   return shared_.Read([&](const MacroTable& table) {
-    const auto used = static_cast<std::size_t>(std::clamp<int>(table.macroNum, 0, static_cast<int>(kMacroTableSize)));
+    const auto used =
+        static_cast<std::size_t>(std::clamp<int>(table.macroNum, 0, static_cast<int>(kMacroTableSize)));
     return used != stored_.size() || !std::equal(stored_.begin(), stored_.end(), table.records.begin());
   });
 }

@@ -64,7 +64,8 @@ WarningDlg::WarningDlg(const SkinLayout& layout, QPoint position, QString questi
 }
 
 QString WarningDlg::message() const {
-  return question_.isEmpty() ? QString::fromStdString(layout_.warningButtons[kMessageButton].text) : question_;
+  return question_.isEmpty() ? QString::fromStdString(layout_.warningButtons[kMessageButton].text)
+                             : question_;
 }
 
 QRect WarningDlg::HeirLineArea() const {
@@ -132,8 +133,8 @@ void WarningDlg::paintEvent(QPaintEvent*) {
     // The program's own question may be longer than the skin's one line: it
     // wraps within the message field.
     painter.setPen(QColor(kWarningText));
-    painter.drawText(ToQRect(layout_.warningButtons[kMessageButton]),
-                     Qt::AlignCenter | Qt::TextWordWrap, question_);
+    painter.drawText(ToQRect(layout_.warningButtons[kMessageButton]), Qt::AlignCenter | Qt::TextWordWrap,
+                     question_);
   }
   // The skin's message says only that the left click goes; this line says
   // where, so that no button is changed without the user knowing.

@@ -130,10 +130,10 @@ TEST_F(AppPathsTest, AFirstStartInEnglishGetsTheEnglishDefaultMacros) {
   Install(dir / "usr");
   WriteFile(dir / "usr/share/velmora/defMacro_en.dat", "english");
   const AppPaths shipped = ResolveAppPaths(dir / "usr/bin", false, Xdg(), {});
-  for (const auto& [language, expected] : std::vector<std::pair<std::string, fs::path>>{
-           {"en", dir / "usr/share/velmora/defMacro_en.dat"},
-           {"zh", dir / "usr/share/velmora/defMacro.dat"},
-           {"fr", dir / "usr/share/velmora/defMacro.dat"}}) {
+  for (const auto& [language, expected] :
+       std::vector<std::pair<std::string, fs::path>>{{"en", dir / "usr/share/velmora/defMacro_en.dat"},
+                                                     {"zh", dir / "usr/share/velmora/defMacro.dat"},
+                                                     {"fr", dir / "usr/share/velmora/defMacro.dat"}}) {
     AppPaths paths = shipped;
     UseDefaultMacrosOf(paths, language);
     EXPECT_EQ(paths.factoryMacros, expected) << language;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/file_messages.h"
 #include "platform/log.h"
 #include "tests/test_support.h"
 #include "tests/warning_log.h"
@@ -247,11 +248,11 @@ TEST_F(ConfigStoreTest, ImportRefusesADamagedFileAndChangesNothing) {
   };
   const std::vector<Case> cases = {
       {"missing.ini", std::nullopt, "no such file: "},
-      {"empty.ini", "", "holds no exported settings (no [Config7] section)"},
-      {"other.ini", "[Config3]\r\nK1=1\r\n", "holds no exported settings (no [Config7] section)"},
-      {"garbage.ini", "\x89PNG\r\n\x1a\n\x00\x00binary", "holds no exported settings"},
-      {"cut.ini", replaced("DPI_SPEED=9\r\n", ""), "is damaged: [Config7] has no DPI_SPEED"},
-      {"word.ini", replaced("K1=1\r\n", "K1=one\r\n"), "is damaged: [Config7] K1=one is not a number"},
+      {"empty.ini", "", kMessageNotSettingsFileText},
+      {"other.ini", "[Config3]\r\nK1=1\r\n", kMessageNotSettingsFileText},
+      {"garbage.ini", "\x89PNG\r\n\x1a\n\x00\x00binary", kMessageNotSettingsFileText},
+      {"cut.ini", replaced("DPI_SPEED=9\r\n", ""), std::string(kMessageSettingMissingText) + "\n"},
+      {"word.ini", replaced("K1=1\r\n", "K1=one\r\n"), "\nK1 = one"},
   };
   SetConfig(MouseConfig{});
   const ConfigState before = State();

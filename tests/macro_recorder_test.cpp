@@ -237,11 +237,18 @@ TEST(FinalFilter, ConsumesPlainEscapeReturnAndAnyF10Only) {
     bool altHeld;
     bool consumed;
   } cases[] = {
-      {kPress, 27, false, true},    {kPress, 13, false, true},   {kRelease, 27, false, false},
-      {kRelease, 13, false, false}, {kPress, 121, false, true},  {kRelease, 121, false, true},
-      {kPress, 65, false, false},   {kRelease, 65, false, false},
+      {kPress, 27, false, true},
+      {kPress, 13, false, true},
+      {kRelease, 27, false, false},
+      {kRelease, 13, false, false},
+      {kPress, 121, false, true},
+      {kRelease, 121, false, true},
+      {kPress, 65, false, false},
+      {kRelease, 65, false, false},
       // With Alt held a key is a system key: only F10 is still swallowed.
-      {kPress, 13, true, false},    {kPress, 27, true, false},   {kPress, 121, true, true},
+      {kPress, 13, true, false},
+      {kPress, 27, true, false},
+      {kPress, 121, true, true},
       {kRelease, 121, true, true},
   };
   for (const auto& c : cases)

@@ -473,7 +473,8 @@ TEST_F(WindowTest, SettingsExportAndImportGoThroughSectionConfig7) {
   const ConfigState before = context->config.Snapshot();
   Click(Main(14));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("no [Config7] section"))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("This is not a settings file exported by the driver\n")))
+      << messages[0].toStdString();
   EXPECT_EQ(context->config.Snapshot().config, before.config);
 }
 
@@ -626,7 +627,7 @@ TEST_F(WindowTest, AboutShowsTheVersionAndOkClosesIt) {
   });
   window->systemMenu()->actions().at(3)->trigger();  // "&About Velmora..."
   EXPECT_EQ(caption, QStringLiteral("About Velmora"));
-  EXPECT_EQ(version, QStringLiteral("Velmora Version 1.0 (" VELMORA_VERSION ")"));
+  EXPECT_EQ(version, QStringLiteral("Velmora Version " VELMORA_VERSION));
   EXPECT_EQ(second, QStringLiteral("ZarvokRT-537游戏鼠标驱动"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(finished->count(), 0);

@@ -13,12 +13,12 @@
 
 namespace {
 
-using velmora::MacroEvent;
-using velmora::MacroRecord;
 using velmora::kVkKeyA;
 using velmora::kVkKeyC;
 using velmora::kVkKeyV;
 using velmora::kVkLeftControl;
+using velmora::MacroEvent;
+using velmora::MacroRecord;
 
 struct Step {
   uint8_t key;
@@ -65,10 +65,11 @@ int main(int argc, char** argv) {
       CtrlShortcut(english ? u"Copy" : u"复制", {kVkKeyC}),
       CtrlShortcut(english ? u"Paste" : u"粘贴", {kVkKeyV}),
       CtrlShortcut(english ? u"Select all, copy" : u"全选并复制", {kVkKeyA, kVkKeyC}),
-      Macro(english ? u"Double click" : u"双击左键", {{velmora::kKeyLeftButton, velmora::kActionPress, 30},
-                          {velmora::kKeyLeftButton, velmora::kActionRelease, 60},
-                          {velmora::kKeyLeftButton, velmora::kActionPress, 30},
-                          {velmora::kKeyLeftButton, velmora::kActionRelease, 30}}),
+      Macro(english ? u"Double click" : u"双击左键",
+            {{velmora::kKeyLeftButton, velmora::kActionPress, 30},
+             {velmora::kKeyLeftButton, velmora::kActionRelease, 60},
+             {velmora::kKeyLeftButton, velmora::kActionPress, 30},
+             {velmora::kKeyLeftButton, velmora::kActionRelease, 30}}),
   };
   for (const MacroRecord& m : macros) table.records[static_cast<std::size_t>(table.macroNum++)] = m;
 
