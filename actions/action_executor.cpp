@@ -115,9 +115,13 @@ void ActionExecutor::Perform(uint8_t signal) {
     if (MouseButtonIndex(n) + kSignalPressBase != signal) continue;
     const auto i = static_cast<std::size_t>(n - 1);
     if (LogEnabled(LogCategory::Actions, LogLevel::Debug)) {
-      LogDebug(LogCategory::Actions, "button " + std::to_string(n) + ": function " +
-                                         std::to_string(config.buttonCodes[i]) +
-                                         (applied.dpiActions[i] != kDpiNone ? " (resolution)" : ""));
+      const int32_t code = config.buttonCodes[i];
+      std::string what = applied.dpiActions[i] != kDpiNone ? "resolution, as applied"
+                                                            : std::string(PcActionName(PcActionOf(code)));
+      if (const auto macro = MacroIndexOf(code, kMaxMacros); macro && applied.dpiActions[i] == kDpiNone)
+        what += " " + std::to_string(*macro + 1);
+      LogDebug(LogCategory::Actions,
+               "button " + std::to_string(n) + ": function " + std::to_string(code) + " (" + what + ")");
     }
     PerformButton(config.buttonCodes[i], applied.dpiActions[i]);
     return;  // mouse indices are unique

@@ -72,7 +72,7 @@ int RunDriver(const DriverOptions& options) {
       signalWatch = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
       QObject::connect(signalWatch.get(), &QSocketNotifier::activated, &window, [&window, fd] {
         if (!TakeTerminationSignal(fd)) return;
-        window.CloseSequence();
+        window.CloseSequence("a termination signal");
         // A message box of start-up would otherwise hold the program until
         // someone clicks it.
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();

@@ -129,7 +129,7 @@ bool CVelmoraDlg::Start(StartMode mode) {
 
   const skin::MessageSink show = [this](std::string_view text) { ShowMessage(Utf8(text)); };
   if (!skin::LoadPageLayout(ctx_.skinsFolder, ctx_.layout, show)) {
-    CloseSequence();
+    CloseSequence("a skin file is missing");
     return false;
   }
   // A message of a step that goes on ("加载ini错误！", a missing macro file)
@@ -142,7 +142,7 @@ bool CVelmoraDlg::Start(StartMode mode) {
   ctx_.configStore.Load(ctx_.configFile, slot, false);
 
   if (!skin::LoadWarningLayout(ctx_.layout, show)) {
-    CloseSequence();
+    CloseSequence("a skin file is missing");
     return false;
   }
   if (ended_) return false;
@@ -154,7 +154,7 @@ bool CVelmoraDlg::Start(StartMode mode) {
   const std::optional<skin::WindowShape> shape = skin::LoadWindowShape(ctx_.layout);
   if (!shape) {
     ShowMessage(QString::fromStdString(FileMissingMessage(ctx_.layout.File(skin::files::kMainMask))));
-    CloseSequence();
+    CloseSequence("the skin has no window mask");
     return false;
   }
   ctx_.windowRegion = shape->windowRegion;
@@ -190,8 +190,7 @@ bool CVelmoraDlg::Start(StartMode mode) {
   if (found.status == MouseSearch::kNotFound && mode == StartMode::kHidden) {
     // Nobody asked to see the window: plugging the mouse in starts the
     // driver again.
-    LogInfo(LogCategory::Ui, "no mouse connected; the hidden start ends");
-    CloseSequence();
+    CloseSequence("no mouse connected at a hidden start");
     return false;
   }
   if (found.status != MouseSearch::kFound) {
@@ -199,7 +198,7 @@ bool CVelmoraDlg::Start(StartMode mode) {
       ShowMessage(NoAccessMessage());
     else
       ShowMessage(InsertMouseMessage(), QMessageBox::Information);
-    CloseSequence();
+    CloseSequence(found.status == MouseSearch::kNoAccess ? "the mouse may not be opened" : "no mouse connected");
     return false;
   }
 
@@ -254,7 +253,7 @@ void CVelmoraDlg::CreateTray() {
     connect(popup, &QMenu::triggered, this, [this](QAction* action) {
       const int id = action->data().toInt();
       if (id == kCommandShowWindow) ShowFromTray(false);
-      if (id == kCommandQuit && MayQuit()) CloseSequence();
+      if (id == kCommandQuit && MayQuit()) CloseSequence("Quit chosen in the tray menu");
     });
   }
 }
@@ -506,7 +505,7 @@ void CVelmoraDlg::closeEvent(QCloseEvent* event) {
   // The window system's close (Alt+F4, the window menu) is a close request;
   // the window goes only through the close sequence.
   event->ignore();
-  if (!ended_ && MayQuit()) CloseSequence();
+  if (!ended_ && MayQuit()) CloseSequence("the window was closed (Alt+F4 or its menu)");
 }
 
 void CVelmoraDlg::InvalidateWindow() {
@@ -916,16 +915,17 @@ void CVelmoraDlg::SessionNotLocked() {
 
 void CVelmoraDlg::RequestClose() {
   QMetaObject::invokeMethod(
-      this, [this] { CloseSequence(); }, Qt::QueuedConnection);
+      this, [this] { CloseSequence("asked to quit (D-Bus or the command line)"); }, Qt::QueuedConnection);
 }
 
 void CVelmoraDlg::OnPowerEvent() {
   if (!ended_) ctx_.applier.Apply();
 }
 
-void CVelmoraDlg::CloseSequence() {
+void CVelmoraDlg::CloseSequence(std::string_view why) {
   if (ended_) return;
   ended_ = true;
+  LogInfo(LogCategory::Ui, "the driver ends: " + std::string(why));
   for (int i = 0; i < kCloseAltReleases; ++i) ctx_.platform.input->KeyEvent(kVkMenu, 0, kKeyEventKeyUp);
   if (tray_) tray_->hide();
   // Sent only when the write collection is open (Send checks); the result
@@ -938,6 +938,7 @@ void CVelmoraDlg::CloseSequence() {
 void CVelmoraDlg::OnDeviceRemoved() {
   if (ended_) return;
   ended_ = true;
+  LogInfo(LogCategory::Ui, "the driver ends: the mouse was unplugged");
   mouseRemoved_ = true;
   if (tray_) tray_->hide();
   EndWindow();

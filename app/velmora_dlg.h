@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "app/advanced_page.h"
@@ -102,8 +103,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
 
   // The close sequence: six Alt releases, tray icon removed, the close
   // report, pointer speed back to 10 (when it can be read), window gone.
-  // Runs once; later calls and a removal afterwards do nothing.
-  void CloseSequence();
+  // Runs once; later calls and a removal afterwards do nothing. why: what
+  // ended the driver, for the log.
+  void CloseSequence(std::string_view why = "closed");
 
   // Window thread: hide into the tray (or minimise where there is no tray),
   // and back.

@@ -56,6 +56,29 @@ PcAction PcActionOf(int32_t code) {
   return PcAction::kNone;
 }
 
+std::string_view PcActionName(PcAction action) {
+  switch (action) {
+    case PcAction::kNone: return "none";
+    case PcAction::kDpiCycle: return "resolution cycle";
+    case PcAction::kDpiUp: return "resolution up";
+    case PcAction::kDpiDown: return "resolution down";
+    case PcAction::kLedToggle: return "light on/off";
+    case PcAction::kMute: return "mute";
+    case PcAction::kCopy: return "copy";
+    case PcAction::kPaste: return "paste";
+    case PcAction::kSelectAll: return "select all";
+    case PcAction::kUndo: return "undo";
+    case PcAction::kCloseWindow: return "close window";
+    case PcAction::kOpenComputer: return "file manager";
+    case PcAction::kLockSession: return "lock";
+    case PcAction::kCalculator: return "calculator";
+    case PcAction::kTerminal: return "terminal";
+    case PcAction::kNextSlot: return "next slot";
+    case PcAction::kMacro: return "macro";
+  }
+  return "unknown";
+}
+
 bool UsesSyntheticInput(PcAction action) {
   switch (action) {
     case PcAction::kMute:

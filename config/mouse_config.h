@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace velmora {
 
@@ -111,6 +112,10 @@ int32_t DpiActionOf(int32_t functionCode);
 // What the computer does for a function code; 41..52 give kMacro whether or
 // not the macro exists (see MacroIndexOf).
 PcAction PcActionOf(int32_t functionCode);
+
+// A short English name of the action, for the log ("none" for a button the
+// mouse handles itself).
+std::string_view PcActionName(PcAction action);
 
 // Whether the computer performs the action with synthetic keyboard and
 // mouse events (the mute key, the editing shortcuts, Alt+F4, macros), which

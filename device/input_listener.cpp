@@ -25,7 +25,15 @@ ReportEffect HandleInputReport(std::span<const uint8_t> report, int32_t macroMod
 
   if (!flags.driverRunning.load()) {
     // The first-click hand-over: the press before this release did nothing.
-    if (reportId != kReportIdSignal || signal != kSignalRelease) return ReportEffect::kNone;
+    if (reportId != kReportIdSignal || signal != kSignalRelease) {
+      if (reportId == kReportIdSignal && signal > kSignalPressBase && LogEnabled(LogCategory::Device, LogLevel::Debug))
+        LogDebug(LogCategory::Device,
+                 "press ignored: the driver waits for the first click of button " +
+                     std::to_string(prompt.buttonToClick.load()) + " to take over");
+      return ReportEffect::kNone;
+    }
+    if (LogEnabled(LogCategory::Device, LogLevel::Debug))
+      LogDebug(LogCategory::Device, "first click seen: the driver runs the buttons' functions");
     flags.driverRunning.store(true);
     prompt.blinkerStartedByApply.store(false);
     prompt.numberShown.store(false);

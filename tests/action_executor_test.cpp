@@ -7,6 +7,7 @@
 #include "config/decimal.h"
 #include "config/ini_file.h"
 #include "tests/driver_rig.h"
+#include "tests/warning_log.h"
 
 namespace velmora {
 namespace {
@@ -136,6 +137,8 @@ TEST(ActionExecutor, LedSwitchTogglesBetweenDarkAndTheFirstMode) {
   MouseConfig config = Buttons(19);
   config.ledStatus = 2;
   Running rig(config);
+  testing::WarningLog log;
+  SetLogSink(&log);
   for (const uint8_t expected : {3, 0, 3}) {
     const std::size_t before = rig.Reports();
     ASSERT_TRUE(rig.Click(2));
@@ -146,6 +149,9 @@ TEST(ActionExecutor, LedSwitchTogglesBetweenDarkAndTheFirstMode) {
     EXPECT_EQ(rig.mouse->state().ledMode, expected);
     EXPECT_EQ(ini::ReadString(rig.store.configFile(), "Config1", "LED_STATUS", 5), std::to_string(expected));
   }
+  SetLogSink(nullptr);
+  // The debug line names the function, not only its number.
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "button 2: function 19 (light on/off)"), log.lines.end());
 }
 
 TEST(ActionExecutor, KeyFunctionsSendTheirExactEvents) {

@@ -29,6 +29,7 @@
 #include "skin/skin_images.h"
 #include "tests/recording_platform.h"
 #include "tests/test_support.h"
+#include "tests/warning_log.h"
 #include "tests/window_rig.h"
 
 namespace velmora {
@@ -543,9 +544,16 @@ TEST_F(WindowTest, APowerEventAppliesAgain) {
 
 TEST_F(WindowTest, TheSystemsCloseRequestRunsTheCloseSequence) {
   Run();
+  testing::WarningLog log;
+  SetLogSink(&log);
   window->close();
+  SetLogSink(nullptr);
   EXPECT_EQ(finished->count(), 1);
   EXPECT_TRUE(mouse->state().closed);
+  // An orderly end says why in the log.
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+                      "the driver ends: the window was closed (Alt+F4 or its menu)"),
+            log.lines.end());
 }
 
 // The window paints the pages' state markers over each page and hands a

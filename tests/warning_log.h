@@ -16,8 +16,11 @@ class WarningLog final : public LogSink {
   bool Enabled(LogCategory, LogLevel) const override { return true; }
   void Write(LogCategory, LogLevel level, std::string_view message) override {
     if (level == LogLevel::Warning) warnings.emplace_back(message);
+    lines.emplace_back(message);
   }
   std::vector<std::string> warnings;
+  // Every line, of every level.
+  std::vector<std::string> lines;
 };
 
 }  // namespace velmora::testing
