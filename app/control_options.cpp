@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -51,7 +52,8 @@ constexpr OptionSpec kOptions[] = {
     {"--show", "", QT_TRANSLATE_NOOP("velmora::CommandLine", "show the driver's window"),
      CommandLine::Mode::kControl, ControlAction::kShow},
     {"--quit", "",
-     QT_TRANSLATE_NOOP("velmora::CommandLine", "close the driver (the mouse gets its closing report)"),
+     QT_TRANSLATE_NOOP("velmora::CommandLine",
+                       "close the driver without asking (changes not saved in its window stay unsaved)"),
      CommandLine::Mode::kControl, ControlAction::kQuit},
     {"--status", "",
      QT_TRANSLATE_NOOP("velmora::CommandLine",
@@ -202,6 +204,40 @@ std::string HelpText() {
                                "Exit status: 0 done; 1 the driver refused (its message is on standard\n"
                                "error); 2 a usage error, or no driver is running.\n"));
   return text;
+}
+
+namespace {
+
+// Text for roff: a leading dot or quote would start a request, a backslash
+// an escape, and a plain hyphen may be set as a dash.
+std::string Roff(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && (out.front() == '.' || out.front() == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+}  // namespace
+
+std::string ManPageOptions() {
+  std::string page;
+  for (const OptionSpec& option : kOptions) {
+    page += ".TP\n.B " + Roff(option.name == "--json" ? "--status --json" : option.name);
+    if (!option.argument.empty()) page += " \\fI" + Roff(option.argument) + "\\fR";
+    std::string help = option.help;
+    if (!help.empty())
+      help.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(help.front())));
+    page += "\n" + Roff(help) + ".\n";
+  }
+  return page;
 }
 
 }  // namespace velmora

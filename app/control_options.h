@@ -58,4 +58,9 @@ CommandLine ParseCommandLine(std::span<const std::string> args);
 // The whole --help text, ending in a newline.
 std::string HelpText();
 
+// The manual page's option list, in English roff (one .TP paragraph per
+// option, in the order of --help): the page is made from the same table as
+// --help at build time, so the two cannot drift apart.
+std::string ManPageOptions();
+
 }  // namespace velmora

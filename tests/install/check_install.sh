@@ -95,6 +95,17 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/velmora" --version) || fai
 [[ $version =~ ^velmora\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "velmora --version said: $version"
 env -u DISPLAY "$usr/bin/velmora-sim" --help | grep -q -- '--hidden' || fail "velmora-sim --help"
 say "$version"
+# The manual page documents every option --help lists, its exit status and
+# the D-Bus service (it is made from the same table).
+man_page=$(zcat "$usr/share/man/man1/velmora.1.gz" | sed 's/\\-/-/g') || fail "the manual page cannot be read"
+options=$(env -u DISPLAY -u WAYLAND_DISPLAY LANGUAGE=en "$usr/bin/velmora" --help | grep -oE -- '^  --[a-z-]+' | sort -u)
+[ -n "$options" ] || fail "velmora --help lists no options"
+for option in $options; do
+  grep -q -- "^\.B $option" <<<"$man_page" || fail "the manual page lacks $option"
+done
+for section in 'EXIT STATUS' 'D-BUS' FILES; do
+  grep -q "^\.SH $section" <<<"$man_page" || fail "the manual page has no $section section"
+done
 
 # What the installation holds before the runs, to compare after them. A
 # scratch installation is made read-only as well (which stops a user, though
