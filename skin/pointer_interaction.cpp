@@ -79,6 +79,16 @@ void PointerController::Move(int x, int y) {
   state_.lastHoverMain = main;
   state_.lastHoverColor = color;
   state_.lastHoverAdvanced = advanced;
+  if (changed && draggedSlider_ >= 0 && state_.pointerPressed.load() && main >= kFirstSliderStopButton &&
+      main <= kLastSliderStopButton &&
+      (main - kFirstSliderStopButton) / kDpiStepsPerLevel == draggedSlider_) {
+    // A knob dragged along its slider moves to the stop under the pointer,
+    // so that it is where the button goes up (it would snap back, and the
+    // stop under the pointer keep its pressed look).
+    actions_.SetLevelStep(draggedSlider_, (main - kFirstSliderStopButton) % kDpiStepsPerLevel);
+    actions_.InvalidateWindow();
+    return;
+  }
   if (changed) RepaintHoverChange();
 }
 
@@ -125,6 +135,7 @@ void PointerController::PressMain(int x, int y) {
   } else if (h >= kFirstSliderStopButton && h <= kLastSliderStopButton) {
     const int stop = h - kFirstSliderStopButton;
     actions_.SetLevelStep(stop / kDpiStepsPerLevel, stop % kDpiStepsPerLevel);
+    draggedSlider_ = stop / kDpiStepsPerLevel;
   } else if (PressMovesWindow(kPageMain, {.main = h})) {
     actions_.DragWindow(x, y);
   }
@@ -171,6 +182,7 @@ void PointerController::PressColor(int x, int y) {
 
 void PointerController::Release() {
   state_.pointerPressed.store(false);
+  draggedSlider_ = -1;
   actions_.InvalidateWindow();
   const int h = state_.hoverMain.load();
   if (h == kCancelButton) {

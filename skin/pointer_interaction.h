@@ -138,6 +138,9 @@ class PointerController {
   const SkinLayout& layout_;
   PointerState& state_;
   WindowActions& actions_;
+  // The level whose slider knob the held button drags (a press on one of
+  // its stops), or -1: the knob follows the pointer from stop to stop.
+  int draggedSlider_ = -1;
 };
 
 }  // namespace velmora::skin

@@ -357,5 +357,21 @@ TEST_F(PointerTest, APressOnTheMainPageClosesAnOpenFunctionMenuFirst) {
   EXPECT_EQ(actions.Actions(), (Calls{"closeMenu", "drag"}));
 }
 
+// A knob dragged along its slider follows the pointer to each stop of that
+// slider, and no further once the button is up or past its own slider.
+TEST_F(PointerTest, ADraggedSliderKnobFollowsThePointerAlongItsSlider) {
+  GoTo(kPageMain);
+  const int level1 = kFirstSliderStop + kDpiStepsPerLevel;  // level 1, stop 0
+  MoveToMain(level1);
+  const SkinButton& first = layout_->mainButtons[static_cast<std::size_t>(level1)];
+  controller.Press(first.x + first.width / 2, first.y + first.height / 2);
+  MoveToMain(level1 + 2);
+  MoveToMain(level1 + 3);
+  MoveToMain(level1 + kDpiStepsPerLevel);  // level 2's first stop: not this slider
+  controller.Release();
+  MoveToMain(level1 + 1);  // the button is up
+  EXPECT_EQ(actions.Actions(), (Calls{"step1.0", "step1.2", "step1.3"}));
+}
+
 }  // namespace
 }  // namespace velmora::skin

@@ -337,6 +337,26 @@ TEST_F(WindowTest, ChangesNotSavedAreShownAndAskedAboutBeforeTheyAreThrownAway) 
   EXPECT_EQ(ini::ReadString(dir / "config.ini", "Config2", "WHEEL_STATUS", 8), "0");
 }
 
+// Dragging a slider's knob moves it to the stop where the button goes up,
+// drawn there, and leaves nothing where it started.
+TEST_F(WindowTest, ADraggedSliderKnobStaysWhereItIsDropped) {
+  Run();
+  const int from = kFirstSliderStop + kDpiStepsPerLevel;  // level 1, stop 0
+  const int to = from + 3;
+  MoveTo(Centre(Main(from)));
+  Press(Centre(Main(from)));
+  MoveTo(Centre(Main(from + 1)));
+  MoveTo(Centre(Main(to)));
+  Release(Centre(Main(to)));
+  EXPECT_EQ(context->config.Snapshot().config.dpiSteps[1], 3);
+  MoveTo({2, window->height() - 2});
+  const QImage shown = Shown();
+  const QImage knob = SkinImage("dpi_slider.jpg");
+  const skin::SkinButton& drop = Main(to);
+  EXPECT_EQ(shown.pixel(drop.x + 2, drop.y + 2), knob.pixel(2, 2));
+  EXPECT_TRUE(CornerMatches(shown, SkinImage("main_normal.jpg"), Main(from)));
+}
+
 TEST_F(WindowTest, PressOnASlotAndReleaseOnApplyAppliesAndKeepsTheSlot) {
   Run();
   mouse->ClearFeatureReports();
