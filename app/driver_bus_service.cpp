@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/driver_bus.h"
+#include "app/feedback_notifier.h"
 #include "app/velmora_dlg.h"
 #include "config/config_store.h"
 #include "platform/log.h"
@@ -26,6 +27,8 @@ void LogUi(const QString& text) {
 DriverBusService::DriverBusService(AppContext& context, CVelmoraDlg& window)
     : ctx_(context), window_(window) {
   connect(&window_, &CVelmoraDlg::viewChanged, this, &DriverBusService::SchedulePublish);
+  if (FeedbackNotifier* feedback = window_.feedback())
+    connect(feedback, &FeedbackNotifier::enabledChanged, this, &DriverBusService::SchedulePublish);
 }
 
 DriverBusService::~DriverBusService() {
@@ -88,6 +91,16 @@ QString DriverBusService::Version() const {
   return QStringLiteral(VELMORA_VERSION);
 }
 
+bool DriverBusService::OnScreenFeedback() const {
+  const FeedbackNotifier* feedback = window_.feedback();
+  return feedback != nullptr && feedback->enabled();
+}
+
+void DriverBusService::SetOnScreenFeedback(bool on) {
+  // A failed save is logged by the settings; the switch holds for this run.
+  if (FeedbackNotifier* feedback = window_.feedback()) feedback->SetEnabled(on);
+}
+
 QVariantMap DriverBusService::Properties() const {
   // One snapshot, so that the values published together belong together.
   const ConfigState state = ctx_.config.Snapshot();
@@ -98,7 +111,8 @@ QVariantMap DriverBusService::Properties() const {
           {QStringLiteral("DpiSteps"), QVariant::fromValue(steps)},
           {QStringLiteral("LedMode"), static_cast<uint>(state.applied.ledInEffect)},
           {QStringLiteral("Connected"), ctx_.link.deviceFound()},
-          {QStringLiteral("Version"), Version()}};
+          {QStringLiteral("Version"), Version()},
+          {QStringLiteral("OnScreenFeedback"), OnScreenFeedback()}};
 }
 
 void DriverBusService::SchedulePublish() {

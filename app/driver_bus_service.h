@@ -31,6 +31,7 @@ class DriverBusService : public QObject, protected QDBusContext {
   Q_PROPERTY(uint LedMode READ LedMode)
   Q_PROPERTY(bool Connected READ Connected)
   Q_PROPERTY(QString Version READ Version)
+  Q_PROPERTY(bool OnScreenFeedback READ OnScreenFeedback WRITE SetOnScreenFeedback)
 
  public:
   // Both outlive the service. Window thread.
@@ -48,6 +49,10 @@ class DriverBusService : public QObject, protected QDBusContext {
   uint LedMode() const;
   bool Connected() const;
   QString Version() const;
+  // Whether the short on-screen notices are shown; a write switches them
+  // and stores the choice in the driver's settings file.
+  bool OnScreenFeedback() const;
+  void SetOnScreenFeedback(bool on);
 
  public slots:
   void SelectSlot(uint slot);

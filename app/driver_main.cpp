@@ -11,8 +11,11 @@
 
 #include "app/app_context.h"
 #include "app/driver_bus_service.h"
+#include "app/feedback_notifier.h"
 #include "app/input_problem_notice.h"
+#include "app/notice_window.h"
 #include "app/velmora_dlg.h"
+#include "config/driver_settings.h"
 #include "platform/log.h"
 #include "platform/platform_bindings.h"
 #include "platform/termination_signals.h"
@@ -57,10 +60,14 @@ int RunDriver(const DriverOptions& options) {
   PrepareUserFiles(paths, *bindings.files);
   LogInfo(LogCategory::Ui,
           "configuration " + paths.configFile.string() + ", macros " + paths.macroFile.string());
+  DriverSettings settings(paths.settingsFile, *bindings.files);
+  settings.Load();
   auto context = std::make_unique<AppContext>(std::move(paths), std::move(bindings), options.findMouse);
   bool removed = false;
   {
+    FeedbackNotifier feedback(settings, CreateFeedbackSink([] { return std::make_unique<NoticeWindow>(); }));
     CVelmoraDlg window(*context);
+    window.SetFeedback(&feedback);
     shownWindow = &window;
     QEventLoop loop;
     QObject::connect(&window, &CVelmoraDlg::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -92,10 +99,16 @@ int RunDriver(const DriverOptions& options) {
       if (options.hidden) {
         registerOnBus();
         window.StartInTray();
-        // No window to stand beside: the tray says it, once (and the log).
+        // No window to stand beside: a notice says it, once (and the log),
+        // else that the mouse is there; the tray's balloon where notices are
+        // switched off.
         const QString problem = InputProblemText(context->platform.input->reach());
-        if (!problem.isEmpty() && window.trayIcon())
+        if (problem.isEmpty()) {
+          feedback.ShowText(MouseFoundText());
+        } else if (!feedback.ShowText(InputProblemTitle() + QLatin1Char('\n') + problem, "dialog-warning") &&
+                   window.trayIcon()) {
           window.trayIcon()->showMessage(InputProblemTitle(), problem, QSystemTrayIcon::Warning);
+        }
       } else {
         QObject::connect(&window, &CVelmoraDlg::firstPainted, &service, registerOnBus,
                          Qt::SingleShotConnection);
