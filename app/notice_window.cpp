@@ -27,7 +27,11 @@ constexpr int kBackgroundAlpha = 230;
 
 NoticeWindow::NoticeWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
+                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
+                          // Past the window manager on X11, as on-screen displays
+                          // are: none then frames, places, lists or focuses it,
+                          // whatever its rules for new windows.
+                          Qt::X11BypassWindowManagerHint) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
