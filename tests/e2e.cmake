@@ -19,3 +19,10 @@ velmora_add_test(notification_feedback_e2e_test LABEL e2e SOURCES notification_f
   LIBS velmora_test_support velmora_config Qt6::DBus Qt6::Test)
 target_compile_definitions(notification_feedback_e2e_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}")
 add_dependencies(notification_feedback_e2e_test velmora-sim)
+# On-screen feedback through KDE Plasma's own on-screen display: KWin's
+# virtual backend and plasmashell, headless, on a private bus.
+velmora_add_test(plasma_feedback_e2e_test LABEL e2e SOURCES plasma_feedback_e2e_test.cpp qt_test_main.cpp
+  LIBS velmora_test_support velmora_config Qt6::DBus Qt6::Test)
+set_target_properties(plasma_feedback_e2e_test PROPERTIES AUTOMOC ON)
+target_compile_definitions(plasma_feedback_e2e_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}")
+add_dependencies(plasma_feedback_e2e_test velmora-sim)
