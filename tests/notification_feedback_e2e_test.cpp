@@ -23,6 +23,8 @@
 #include "tests/sim_run.h"
 #include "tests/test_support.h"
 
+#include "tests/x_client.h"  // last: Xlib's macros would break the Qt headers
+
 namespace velmora {
 namespace {
 
@@ -255,6 +257,42 @@ TEST_F(NotificationFeedbackTest, SwitchedOffOverDBusItShowsNothingAndKeepsTheCho
   QTest::qWait(1000);
   EXPECT_TRUE(server->Shown().isEmpty()) << server->Shown().join('\n').toStdString();
   EXPECT_EQ(server->Count("displayed"), 0);
+}
+
+// A bus with no notification server and no KDE shell, and a plain X
+// server (no window manager): the driver draws its own notice.
+TEST(OwnNoticeFeedback, WithoutANotificationServerADpiPressMapsTheDriversOwnNoticeAtTheBottomCentre) {
+  testing::PrivateBus bus;
+  ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon is needed";
+  QProcessEnvironment env;
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+  SimRun sim(env);
+  ASSERT_TRUE(ini::WriteString(sim.folder() / "config.ini", "Config1", "K6", kDpiUp, testing::TestFiles()));
+  ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
+  std::vector<std::string> apply = kDefaultApply;
+  apply[5] = "07 10 06 1F";
+  ASSERT_EQ(sim.NextCommands(8), apply) << sim.errors().toStdString();
+  testing::XClient x(sim.display().toLocal8Bit().constData());
+  EXPECT_FALSE(x.FindWindow("Velmora"));
+
+  sim.Send("release 6");
+  sim.Send("press 6");
+  ASSERT_EQ(sim.NextLine(), std::optional<std::string>("07 09 01 A0 00 00 00 00"))
+      << sim.errors().toStdString();
+  sim.Send("release 6");
+  const std::optional<testing::ScreenRect> notice = x.WaitForWindow("Velmora");
+  ASSERT_TRUE(notice) << sim.errors().toStdString();
+  // with-xvfb's screen is 1280 wide: centred, in the lower half.
+  EXPECT_NEAR(notice->x + notice->width / 2, 640, 2);
+  EXPECT_GT(notice->y, 512);
+  // Gone after its moment.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !x.FindWindow("Velmora"); }, 4000));
+  x.Close();
+  sim.Send("close");
+  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0));
+  EXPECT_TRUE(
+      sim.errors().contains(QStringLiteral("on-screen feedback through the driver's own notice window")))
+      << sim.errors().toStdString();
 }
 
 }  // namespace
