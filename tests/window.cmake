@@ -59,3 +59,7 @@ if(NOT VELMORA_CORE_ONLY)
   velmora_add_test(notice_window_x11_test LABEL x11 SOURCES notice_window_x11_test.cpp qt_x11_test_main.cpp
     LIBS velmora_window velmora_test_support Qt6::Test PkgConfig::VELMORA_X11)
 endif()
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(feedback_notifier_test LABEL gui SOURCES feedback_notifier_test.cpp qt_test_main.cpp
+    LIBS velmora_window velmora_test_support Qt6::Test)
+endif()
