@@ -19,6 +19,7 @@
 #include <string>
 
 #include "config/ini_file.h"
+#include "tests/driver_bus_test_spy.h"
 #include "tests/private_bus.h"
 #include "tests/sim_run.h"
 #include "tests/test_support.h"
@@ -242,14 +243,18 @@ TEST_F(NotificationFeedbackTest, TenPressesInARowUpdateOneNoticeThatEndsAtTheLas
   EXPECT_EQ(server->Count("waiting"), 0);
 }
 
-TEST_F(NotificationFeedbackTest, SwitchedOffOverDBusItShowsNothingAndKeepsTheChoiceInItsOwnFile) {
+TEST_F(NotificationFeedbackTest,
+       SwitchedOffOverDBusItShowsNothingKeptInItsOwnFileAndTheCommandLineSwitchesItOn) {
   StartDriver();
   QDBusMessage set = QDBusMessage::createMethodCall(
       QStringLiteral("org.velmora.Driver1"), QStringLiteral("/org/velmora/Driver1"),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
   set << QStringLiteral("org.velmora.Driver1") << QStringLiteral("OnScreenFeedback")
       << QVariant::fromValue(QDBusVariant(false));
+  PropertySpy spy(server->bus(), QStringLiteral("org.velmora.Driver1"),
+                  QStringLiteral("/org/velmora/Driver1"));
   ASSERT_EQ(server->bus().call(set).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(spy.WaitFor(QStringLiteral("OnScreenFeedback"), false));
   EXPECT_EQ(ini::ReadString(sim->folder() / "velmora.ini", "Velmora", "ON_SCREEN_FEEDBACK", 8), "0");
   EXPECT_EQ(ini::ReadString(sim->folder() / "config.ini", "Velmora", "ON_SCREEN_FEEDBACK", 8), "");
 
@@ -257,6 +262,20 @@ TEST_F(NotificationFeedbackTest, SwitchedOffOverDBusItShowsNothingAndKeepsTheCho
   QTest::qWait(1000);
   EXPECT_TRUE(server->Shown().isEmpty()) << server->Shown().join('\n').toStdString();
   EXPECT_EQ(server->Count("displayed"), 0);
+
+  // The command line switches it on again.
+  QProcess client;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), server->busAddress());
+  env.remove(QStringLiteral("DISPLAY"));
+  client.setProcessEnvironment(env);
+  client.start(QStringLiteral(VELMORA_APP_DIR "/velmora"), {QStringLiteral("--osd"), QStringLiteral("on")});
+  ASSERT_TRUE(client.waitForFinished(testing::kStartTimeoutMs));
+  EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+  EXPECT_TRUE(spy.WaitFor(QStringLiteral("OnScreenFeedback"), true));
+  EXPECT_EQ(ini::ReadString(sim->folder() / "velmora.ini", "Velmora", "ON_SCREEN_FEEDBACK", 8), "1");
+  ASSERT_EQ(ClickDpiUp(), std::optional<std::string>("07 09 02 C0 00 00 00 00"));
+  EXPECT_EQ(WaitForNotices(1).size(), 1);
 }
 
 // A bus with no notification server and no KDE shell, and a plain X
