@@ -99,15 +99,16 @@ int RunDriver(const DriverOptions& options) {
       if (options.hidden) {
         registerOnBus();
         window.StartInTray();
-        // No window to stand beside: a notice says it, once (and the log),
-        // else that the mouse is there; the tray's balloon where notices are
-        // switched off.
+        // No window to stand beside: the on-screen notice says the mouse is
+        // there, or that input cannot reach the desktop, whose whole message
+        // (too long for a moment's notice) the tray gives, once (and the log).
         const QString problem = InputProblemText(context->platform.input->reach());
         if (problem.isEmpty()) {
           feedback.ShowText(MouseFoundText());
-        } else if (!feedback.ShowText(InputProblemTitle() + QLatin1Char('\n') + problem, "dialog-warning") &&
-                   window.trayIcon()) {
-          window.trayIcon()->showMessage(InputProblemTitle(), problem, QSystemTrayIcon::Warning);
+        } else {
+          feedback.ShowText(InputProblemTitle(), "dialog-warning");
+          if (window.trayIcon())
+            window.trayIcon()->showMessage(InputProblemTitle(), problem, QSystemTrayIcon::Warning);
         }
       } else {
         QObject::connect(&window, &CVelmoraDlg::firstPainted, &service, registerOnBus,
