@@ -169,8 +169,8 @@ class NotificationFeedbackTest : public ::testing::Test {
 
   // Starts the driver and hands the PC-side functions over (the first
   // release after the apply).
-  void StartDriver() {
-    ASSERT_TRUE(sim->Start()) << sim->errors().toStdString();
+  void StartDriver(const QStringList& arguments = {}) {
+    ASSERT_TRUE(sim->Start(arguments)) << sim->errors().toStdString();
     std::vector<std::string> apply = kDefaultApply;
     apply[5] = "07 10 06 1F";
     ASSERT_EQ(sim->NextCommands(8), apply) << sim->errors().toStdString();
@@ -225,6 +225,14 @@ TEST_F(NotificationFeedbackTest,
   // Still one notice on screen, gone after its moment.
   EXPECT_EQ(server->Count("displayed"), 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return server->Count("displayed") == 0; }, 4000));
+}
+
+TEST_F(NotificationFeedbackTest, AStartIntoTheTraySaysOnceThatTheMouseWasFound) {
+  StartDriver({QStringLiteral("--hidden")});
+  (void)WaitForNotices(1);
+  // Once: nothing follows it.
+  QTest::qWait(500);
+  EXPECT_EQ(server->Shown(), QStringList{QStringLiteral("Velmora|ZarvokRT-537 已连接|velmora|LOW")});
 }
 
 TEST_F(NotificationFeedbackTest, TenPressesInARowUpdateOneNoticeThatEndsAtTheLastLevel) {
