@@ -24,7 +24,7 @@ cd "$(dirname "$0")"
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev libglib2.0-dev gsettings-desktop-schemas
   libxkbcommon-dev libxkbregistry-dev xkb-data nlohmann-json3-dev x11-xserver-utils
-  qt6-wayland weston xvfb xfonts-base xauth x11-utils dbus-daemon libglib2.0-bin trayer openbox kwin-wayland
+  qt6-wayland weston xvfb xfonts-base xauth x11-utils dbus-daemon libglib2.0-bin trayer openbox kwin-wayland dunst
   fonts-arphic-uming fonts-wqy-zenhei clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream lintian
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n

@@ -167,6 +167,7 @@ void ActionExecutor::ChangeResolution(int32_t dpiAction) {
   uint8_t step = 0;
   uint8_t led = 0;
   int32_t slot = 0;
+  FeedbackEvent shown{.kind = FeedbackEvent::Kind::kDpiLevel};
   s_.config.Update([&](ConfigState& state) {
     state.config.dpiLevel = NextDpiLevel(dpiAction, state.config.dpiLevel, state.config.dpiEnabled);
     dpiLevel = state.config.dpiLevel;
@@ -176,10 +177,19 @@ void ActionExecutor::ChangeResolution(int32_t dpiAction) {
     slot = state.currentSlot;
     state.applied.levelInMouse = static_cast<int32_t>(level);
     state.applied.stepsInMouse[level] = step;
+    // A level in use that is not enabled (an edited file; no level
+    // enabled) is counted in its place all the same.
+    for (std::size_t i = 0; i < state.config.dpiEnabled.size(); ++i) {
+      if (!state.config.dpiEnabled[i] && i != level) continue;
+      ++shown.enabledLevels;
+      if (i <= level) ++shown.levelPlace;
+    }
   });
   // Sent and saved also when the level stayed: the press confirms it.
   s_.link.Send(Command::kSetDpiLed, static_cast<uint8_t>(level), DpiLedArgument(step, led));
   s_.notifier.Invalidate();
+  shown.resolution = StepToResolution(step);
+  s_.notifier.Feedback(shown);
   s_.store.SaveDpiLevel(s_.store.configFile(), slot, dpiLevel);
 }
 
@@ -200,6 +210,7 @@ void ActionExecutor::ToggleLed() {
   });
   s_.link.Send(Command::kSetDpiLed, static_cast<uint8_t>(level), DpiLedArgument(step, led));
   s_.notifier.Invalidate();
+  s_.notifier.Feedback({.kind = FeedbackEvent::Kind::kLight, .ledMode = led});
   s_.store.SaveLedStatus(s_.store.configFile(), slot, led);
 }
 
@@ -252,6 +263,7 @@ void ActionExecutor::NextSlotFunction() {
   s_.store.Load(s_.store.configFile(), slot, false);
   s_.applier.Apply();
   s_.notifier.Invalidate();
+  s_.notifier.Feedback({.kind = FeedbackEvent::Kind::kSlot, .slot = slot});
 }
 
 }  // namespace velmora

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 constexpr char kAppName[] = "velmora";
 constexpr char kConfigName[] = "config.ini";
 constexpr char kMacroName[] = "Macro.dat";
+constexpr char kSettingsName[] = "velmora.ini";
 constexpr char kSkinsName[] = "skins";
 // A skins folder counts when it holds the main page's INI file; an empty or
 // half-made folder in the user's data folder does not hide the installed one.
@@ -110,6 +111,7 @@ AppPaths PortableAppPaths(const fs::path& folder) {
   paths.portable = true;
   paths.configFile = folder / kConfigName;
   paths.macroFile = folder / kMacroName;
+  paths.settingsFile = folder / kSettingsName;
   paths.skinsFolder = folder / kSkinsName;
   paths.factoryConfig = paths.configFile;
   paths.factoryMacros = paths.skinsFolder / skin::files::kDefaultMacros;
@@ -137,6 +139,7 @@ AppPaths ResolveAppPaths(const fs::path& exeFolder, bool writable, const XdgFold
   const fs::path userFolder = xdg.configHome / kAppName;
   paths.configFile = userFolder / kConfigName;
   paths.macroFile = userFolder / kMacroName;
+  paths.settingsFile = userFolder / kSettingsName;
   paths.skinsFolder = FirstHolding(skinFolders, fs::path(kSkinsName) / kSkinMarker).parent_path();
   paths.factoryConfig = FirstHolding(factoryFolders, kConfigName);
   paths.factoryMacros = FirstHolding(factoryFolders, skin::files::kDefaultMacros);

@@ -37,6 +37,8 @@ struct AppPaths {
   bool portable = true;
   std::filesystem::path configFile;
   std::filesystem::path macroFile;
+  // The driver's own settings (config/driver_settings.h), beside config.ini.
+  std::filesystem::path settingsFile;
   std::filesystem::path skinsFolder;
   // Where restore defaults reads the factory slots and the default macros.
   // Portable: config.ini itself (its CfgReset sections) and skins/defMacro.dat.

@@ -40,6 +40,7 @@ QString MethodOf(ControlAction action) {
     case ControlAction::kExport: return QStringLiteral("Export");
     case ControlAction::kImport: return QStringLiteral("Import");
     case ControlAction::kFactoryReset: return QStringLiteral("FactoryReset");
+    case ControlAction::kSetOnScreenFeedback: break;
     case ControlAction::kShow: return QStringLiteral("Show");
     case ControlAction::kQuit: return QStringLiteral("Quit");
     case ControlAction::kStatus: break;
@@ -243,6 +244,16 @@ int RunControlClient(const CommandLine& command, QDBusConnection bus, std::FILE*
   // and the user is told so.
   const bool unsavedAtQuit =
       command.action == ControlAction::kQuit && DriverHasUnsavedChanges(bus, service, path, interface);
+  if (command.action == ControlAction::kSetOnScreenFeedback) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    call << interface << QStringLiteral("OnScreenFeedback")
+         << QVariant::fromValue(QDBusVariant(command.onScreenFeedback));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) return Refused(reply, err);
+    return kExitDone;
+  }
+
   QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, MethodOf(command.action));
   if (command.action == ControlAction::kSelectSlot) call << static_cast<uint>(command.slot);
   if (command.action == ControlAction::kExport || command.action == ControlAction::kImport) call << file;

@@ -49,6 +49,10 @@ constexpr OptionSpec kOptions[] = {
     {"--factory-reset", "",
      QT_TRANSLATE_NOOP("velmora::CommandLine", "restore every slot's factory settings and apply them"),
      CommandLine::Mode::kControl, ControlAction::kFactoryReset},
+    {"--osd", "on|off",
+     QT_TRANSLATE_NOOP("velmora::CommandLine",
+                       "show (on) or stop (off) the short on-screen notices of DPI, light and slot changes"),
+     CommandLine::Mode::kControl, ControlAction::kSetOnScreenFeedback},
     {"--show", "", QT_TRANSLATE_NOOP("velmora::CommandLine", "show the driver's window"),
      CommandLine::Mode::kControl, ControlAction::kShow},
     {"--quit", "",
@@ -142,6 +146,13 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
                 Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "--slot needs a number from 1 to 5, not \"%1\""),
                    *value);
           line.slot = slot.value_or(0);
+        } else if (option->action == ControlAction::kSetOnScreenFeedback) {
+          if (*value == "on" || *value == "off") {
+            line.onScreenFeedback = *value == "on";
+          } else if (usageError.empty()) {
+            usageError =
+                Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "--osd needs on or off, not \"%1\""), *value);
+          }
         } else if (value) {
           if (value->empty() && usageError.empty())
             usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "%1 needs a FILE"), arg);

@@ -21,6 +21,7 @@ enum class ControlAction {
   kExport,
   kImport,
   kFactoryReset,
+  kSetOnScreenFeedback,
   kShow,
   kQuit,
   kStatus
@@ -40,6 +41,8 @@ struct CommandLine {
   uint32_t slot = 0;
   // --export's and --import's file, as given (the client makes it absolute).
   std::string file;
+  // --osd on|off: whether the running driver shows its on-screen notices.
+  bool onScreenFeedback = false;
   // --status --json.
   bool json = false;
   // --hidden (starting the driver only): into the tray without showing the

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/driver_bus.h"
+#include "app/feedback_notifier.h"
 #include "app/velmora_dlg.h"
 #include "config/config_store.h"
 #include "platform/log.h"
@@ -26,6 +27,8 @@ void LogUi(const QString& text) {
 DriverBusService::DriverBusService(AppContext& context, CVelmoraDlg& window)
     : ctx_(context), window_(window) {
   connect(&window_, &CVelmoraDlg::viewChanged, this, &DriverBusService::SchedulePublish);
+  if (FeedbackNotifier* feedback = window_.feedback())
+    connect(feedback, &FeedbackNotifier::enabledChanged, this, &DriverBusService::SchedulePublish);
 }
 
 DriverBusService::~DriverBusService() {
@@ -96,6 +99,16 @@ bool DriverBusService::UnsavedChanges() const {
   return window_.UnsavedChanges();
 }
 
+bool DriverBusService::OnScreenFeedback() const {
+  const FeedbackNotifier* feedback = window_.feedback();
+  return feedback != nullptr && feedback->enabled();
+}
+
+void DriverBusService::SetOnScreenFeedback(bool on) {
+  // A failed save is logged by the settings; the switch holds for this run.
+  if (FeedbackNotifier* feedback = window_.feedback()) feedback->SetEnabled(on);
+}
+
 QVariantMap DriverBusService::Properties() const {
   // One snapshot, so that the values published together belong together:
   // all of them what the mouse holds, the slot loaded for editing beside.
@@ -111,7 +124,8 @@ QVariantMap DriverBusService::Properties() const {
           {QStringLiteral("LedMode"), static_cast<uint>(mouse.ledInEffect)},
           {QStringLiteral("Connected"), ctx_.link.deviceFound()},
           {QStringLiteral("UnsavedChanges"), window_.UnsavedChanges()},
-          {QStringLiteral("Version"), Version()}};
+          {QStringLiteral("Version"), Version()},
+          {QStringLiteral("OnScreenFeedback"), OnScreenFeedback()}};
 }
 
 void DriverBusService::SchedulePublish() {

@@ -33,6 +33,7 @@ class DriverBusService : public QObject, protected QDBusContext {
   Q_PROPERTY(QString Version READ Version)
   Q_PROPERTY(uint EditedSlot READ EditedSlot)
   Q_PROPERTY(bool UnsavedChanges READ UnsavedChanges)
+  Q_PROPERTY(bool OnScreenFeedback READ OnScreenFeedback WRITE SetOnScreenFeedback)
 
  public:
   // Both outlive the service. Window thread.
@@ -52,6 +53,10 @@ class DriverBusService : public QObject, protected QDBusContext {
   QString Version() const;
   uint EditedSlot() const;
   bool UnsavedChanges() const;
+  // Whether the short on-screen notices are shown; a write switches them
+  // and stores the choice in the driver's settings file.
+  bool OnScreenFeedback() const;
+  void SetOnScreenFeedback(bool on);
 
  public slots:
   void SelectSlot(uint slot);

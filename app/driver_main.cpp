@@ -11,9 +11,12 @@
 
 #include "app/app_context.h"
 #include "app/driver_bus_service.h"
+#include "app/feedback_notifier.h"
 #include "app/input_problem_notice.h"
+#include "app/notice_window.h"
 #include "app/velmora_dlg.h"
 #include "i18n/ui_language.h"
+#include "config/driver_settings.h"
 #include "platform/log.h"
 #include "platform/platform_bindings.h"
 #include "platform/termination_signals.h"
@@ -59,10 +62,14 @@ int RunDriver(const DriverOptions& options) {
   PrepareUserFiles(paths, *bindings.files);
   LogInfo(LogCategory::Ui,
           "configuration " + paths.configFile.string() + ", macros " + paths.macroFile.string());
+  DriverSettings settings(paths.settingsFile, *bindings.files);
+  settings.Load();
   auto context = std::make_unique<AppContext>(std::move(paths), std::move(bindings), options.findMouse);
   bool removed = false;
   {
+    FeedbackNotifier feedback(settings, CreateFeedbackSink([] { return std::make_unique<NoticeWindow>(); }));
     CVelmoraDlg window(*context);
+    window.SetFeedback(&feedback);
     shownWindow = &window;
     QEventLoop loop;
     QObject::connect(&window, &CVelmoraDlg::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -94,10 +101,17 @@ int RunDriver(const DriverOptions& options) {
       if (options.hidden) {
         registerOnBus();
         window.StartInTray();
-        // No window to stand beside: the tray says it, once (and the log).
+        // No window to stand beside: the on-screen notice says the mouse is
+        // there, or that input cannot reach the desktop, whose whole message
+        // (too long for a moment's notice) the tray gives, once (and the log).
         const QString problem = InputProblemText(context->platform.input->reach());
-        if (!problem.isEmpty() && window.trayIcon())
-          window.trayIcon()->showMessage(InputProblemTitle(), problem, QSystemTrayIcon::Warning);
+        if (problem.isEmpty()) {
+          feedback.ShowText(MouseFoundText());
+        } else {
+          feedback.ShowText(InputProblemTitle(), "dialog-warning");
+          if (window.trayIcon())
+            window.trayIcon()->showMessage(InputProblemTitle(), problem, QSystemTrayIcon::Warning);
+        }
       } else {
         QObject::connect(&window, &CVelmoraDlg::firstPainted, &service, registerOnBus,
                          Qt::SingleShotConnection);

@@ -105,6 +105,14 @@ void OrvMenuStyle::drawControl(ControlElement element, const QStyleOption* optio
     painter->setBrush(QColor(kOrvMenuText));
     painter->drawPolygon(arrow, 3);
   }
+  if (item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked) {
+    // A tick in the room the platform keeps for check marks, as for the
+    // sub-menu arrow.
+    const int cx = r.right() - 9, cy = r.center().y();
+    const QPoint tick[] = {{cx - 4, cy}, {cx - 1, cy + 3}, {cx + 5, cy - 4}};
+    painter->setPen(QPen(QColor(kOrvMenuText), 2));
+    painter->drawPolyline(tick, 3);
+  }
   painter->restore();
 }
 

@@ -24,6 +24,7 @@
 #include "actions/action_executor.h"
 #include "app/about_dlg.h"
 #include "app/core_texts.h"
+#include "app/feedback_notifier.h"
 #include "app/menu_resources.h"
 #include "app/program_icon.h"
 #include "config/file_messages.h"
@@ -250,6 +251,7 @@ void CVelmoraDlg::CreateTray() {
     if (reason == QSystemTrayIcon::Context) ShowTrayMenu();
   });
   if (QMenu* popup = trayMenu_.SubMenu(0)) {
+    if (FeedbackNotifier* feedback = feedback_.load()) AddFeedbackSwitch(*popup, *feedback);
     connect(popup, &QMenu::triggered, this, [this](QAction* action) {
       const int id = action->data().toInt();
       if (id == kCommandShowWindow) ShowFromTray(false);
@@ -598,10 +600,16 @@ void CVelmoraDlg::SelectAndApplySlot(int32_t slot) {
   LoadSlot(slot);
   Apply();
   InvalidateWindow();
+  // A script switched the slot, likely while the window is hidden.
+  Feedback({.kind = FeedbackEvent::Kind::kSlot, .slot = ctx_.config.Snapshot().currentSlot});
 }
 
 void CVelmoraDlg::NextSlotAndApply() {
   SelectAndApplySlot(NextSlot(ctx_.config.Snapshot().currentSlot));
+}
+
+void CVelmoraDlg::Feedback(const FeedbackEvent& event) {
+  if (FeedbackNotifier* feedback = feedback_.load()) feedback->Post(event);
 }
 
 void CVelmoraDlg::ApplyNow() {

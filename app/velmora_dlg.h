@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,8 @@ QString InsertMouseMessage();
 QString NoAccessMessage();
 // The message when the lock function found no way to lock the session.
 QString SessionNotLockedMessage();
+
+class FeedbackNotifier;
 
 class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNotifier, public DriverControl {
   Q_OBJECT
@@ -146,6 +149,13 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void StartStatusBlinker() override;
   void DeviceRemoved() override;
   void SessionNotLocked() override;
+  void Feedback(const FeedbackEvent& event) override;
+
+  // Where the on-screen notices go (nullptr: none, as in tests that do not
+  // look at them); it outlives the window. Set before Start, on the window
+  // thread. The tray menu's check item switches it.
+  void SetFeedback(FeedbackNotifier* feedback) { feedback_ = feedback; }
+  FeedbackNotifier* feedback() const { return feedback_; }
   // DriverControl, any thread.
   void RequestClose() override;
 
@@ -296,6 +306,7 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   std::unique_ptr<skin::SkinImagePreloader> preloader_;
   // Reads the font list during start-up (joined at the end).
   std::jthread fontList_;
+  std::atomic<FeedbackNotifier*> feedback_{nullptr};
   bool ended_ = false;
   bool mouseRemoved_ = false;
   // The message box being shown, closed when the window ends.

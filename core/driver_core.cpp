@@ -27,6 +27,11 @@ void WindowRelay::SessionNotLocked() {
   if (target_) target_->SessionNotLocked();
 }
 
+void WindowRelay::Feedback(const FeedbackEvent& event) {
+  std::lock_guard lock(mutex_);
+  if (target_) target_->Feedback(event);
+}
+
 DriverCore::DriverCore(Description d)
     : configFile(std::move(d.configFile)),
       macroFile(std::move(d.macroFile)),

@@ -42,6 +42,7 @@ class WindowRelay final : public WindowNotifier {
   void StartStatusBlinker() override;
   void DeviceRemoved() override;
   void SessionNotLocked() override;
+  void Feedback(const FeedbackEvent& event) override;
 
  private:
   std::mutex mutex_;

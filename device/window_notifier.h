@@ -2,7 +2,29 @@
 // the main window. The window implements it; tests record the calls.
 #pragma once
 
+#include <cstdint>
+
 namespace velmora {
+
+// A change the user is told of by a short on-screen notice, since it came
+// from a mouse button or a script rather than from a click in the window.
+struct FeedbackEvent {
+  enum class Kind : uint8_t {
+    kDpiLevel,  // a resolution button chose a level
+    kLight,     // the LED button switched the light, or its mode changed
+    kSlot,      // a slot was switched to by the next-slot button or a script
+  };
+  Kind kind = Kind::kDpiLevel;
+  // kDpiLevel: the level's place among the enabled levels (1-based), how many
+  // are enabled, and the resolution of its step.
+  int levelPlace = 0;
+  int enabledLevels = 0;
+  int resolution = 0;
+  // kLight: the LED mode now in the mouse (0..3, 3 off).
+  int ledMode = 0;
+  // kSlot: the slot now in use, 1..5.
+  int slot = 0;
+};
 
 class WindowNotifier {
  public:
@@ -26,6 +48,11 @@ class WindowNotifier {
   // be walking away from an open screen, is told. Called from the executor's
   // thread; same rule as Invalidate.
   virtual void SessionNotLocked() = 0;
+
+  // A change to show on screen for a moment (on-screen feedback). Called
+  // from the executor's thread or the window's; same rule as Invalidate.
+  // Ignored unless the window shows feedback.
+  virtual void Feedback(const FeedbackEvent& event) { (void)event; }
 };
 
 }  // namespace velmora

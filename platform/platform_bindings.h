@@ -24,11 +24,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/feedback_sink.h"
 #include "platform/file_replacer.h"
 #include "platform/input_sink.h"
 #include "platform/key_capture.h"
@@ -98,5 +100,11 @@ std::unique_ptr<SingleInstance> CreateSingleInstance(const std::string& name);
 // address listens nowhere.
 std::unique_ptr<PowerMonitor> CreatePowerMonitor(const std::optional<std::string>& busAddress,
                                                  PowerMonitor::Callback onEvent);
+
+// The on-screen feedback: KDE's on-screen display, else a notification
+// server, on the session bus, else the notice window ownWindow makes (the
+// application's; empty: no notices there), chosen at the first notice and
+// logged (platform/linux/feedback_chain.h).
+std::unique_ptr<FeedbackSink> CreateFeedbackSink(std::function<std::unique_ptr<FeedbackSink>()> ownWindow);
 
 }  // namespace velmora

@@ -108,6 +108,14 @@ TEST(ActionExecutor, ResolutionButtonsStepOverTheEnabledLevels) {
     expected.resize(9);
     EXPECT_EQ(rig.mouse->featureReports().back(), expected);
     EXPECT_EQ(rig.SavedLevel(), p.level);
+    // The notice counts the level among the enabled ones (0, 1 and 3).
+    const std::vector<FeedbackEvent> shown = rig.notifier.Feedbacks();
+    ASSERT_EQ(shown.size(), reports);
+    EXPECT_EQ(shown.back().kind, FeedbackEvent::Kind::kDpiLevel);
+    EXPECT_EQ(shown.back().levelPlace, p.level == 3 ? 3 : p.level + 1);
+    EXPECT_EQ(shown.back().enabledLevels, 3);
+    EXPECT_EQ(shown.back().resolution,
+              StepToResolution(rig.State().applied.dpiStepsInEffect[static_cast<std::size_t>(p.level)]));
   }
   EXPECT_GE(rig.notifier.invalidations.load(), static_cast<int>(std::size(presses)));
 }
@@ -121,6 +129,9 @@ TEST(ActionExecutor, CycleWithOneLevelReturnsToItAndReports) {
   EXPECT_EQ(rig.Reports(), 1u);
   EXPECT_EQ(rig.State().config.dpiLevel, 2);
   EXPECT_EQ(rig.mouse->state().dpiLevel, 2);
+  ASSERT_EQ(rig.notifier.Feedbacks().size(), 1u);
+  EXPECT_EQ(rig.notifier.Feedbacks()[0].levelPlace, 1);
+  EXPECT_EQ(rig.notifier.Feedbacks()[0].enabledLevels, 1);
 }
 
 TEST(ActionExecutor, ResolutionUsesTheActionOfTheLastApply) {
@@ -148,6 +159,9 @@ TEST(ActionExecutor, LedSwitchTogglesBetweenDarkAndTheFirstMode) {
     EXPECT_EQ(state.applied.ledInEffect, expected);
     EXPECT_EQ(rig.mouse->state().ledMode, expected);
     EXPECT_EQ(ini::ReadString(rig.store.configFile(), "Config1", "LED_STATUS", 5), std::to_string(expected));
+    const FeedbackEvent shown = rig.notifier.Feedbacks().back();
+    EXPECT_EQ(shown.kind, FeedbackEvent::Kind::kLight);
+    EXPECT_EQ(shown.ledMode, expected);
   }
   SetLogSink(nullptr);
   // The debug line names the function, not only its number.
@@ -338,6 +352,9 @@ TEST(ActionExecutor, NextSlotFromTheFifthLoadsAndAppliesTheFirst) {
   // Slot 1 makes button 6 PC-side: the new hand-over waits for its click.
   EXPECT_FALSE(rig.flags.driverRunning);
   EXPECT_EQ(rig.prompt.buttonToClick, 6);
+  ASSERT_EQ(rig.notifier.Feedbacks().size(), 1u);
+  EXPECT_EQ(rig.notifier.Feedbacks()[0].kind, FeedbackEvent::Kind::kSlot);
+  EXPECT_EQ(rig.notifier.Feedbacks()[0].slot, 1);
 }
 
 TEST(MacroPlayer, SendsExtendedKeysSpecialScanCodesAndMouseButtons) {

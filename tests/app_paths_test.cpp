@@ -67,6 +67,7 @@ TEST_F(AppPathsTest, AWritableFolderWithItsSkinIsPortable) {
   EXPECT_TRUE(paths.portable);
   EXPECT_EQ(paths.configFile, folder / "config.ini");
   EXPECT_EQ(paths.macroFile, folder / "Macro.dat");
+  EXPECT_EQ(paths.settingsFile, folder / "velmora.ini");
   EXPECT_EQ(paths.skinsFolder, folder / "skins");
   EXPECT_EQ(paths.factoryConfig, folder / "config.ini");
   EXPECT_EQ(paths.factoryMacros, folder / "skins/defMacro.dat");
@@ -84,6 +85,7 @@ TEST_F(AppPathsTest, AnInstalledProgramUsesTheUsersFoldersAndTheFactoryFiles) {
   EXPECT_FALSE(paths.portable);
   EXPECT_EQ(paths.configFile, dir / "config/velmora/config.ini");
   EXPECT_EQ(paths.macroFile, dir / "config/velmora/Macro.dat");
+  EXPECT_EQ(paths.settingsFile, dir / "config/velmora/velmora.ini");
   EXPECT_EQ(paths.skinsFolder, dir / "usr/share/velmora/skins");
   EXPECT_EQ(paths.factoryConfig, dir / "usr/share/velmora/config.ini");
   EXPECT_EQ(paths.factoryMacros, dir / "usr/share/velmora/defMacro.dat");

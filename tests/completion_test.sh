@@ -18,6 +18,8 @@ expect() {
 expect "$(complete_words velmora --sl)" "--slot"
 expect "$(complete_words velmora --st)" "--status"
 expect "$(complete_words velmora --slot '')" "1 2 3 4 5"
+expect "$(complete_words velmora --os)" "--osd"
+expect "$(complete_words velmora --osd o)" "on off"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"

@@ -21,6 +21,7 @@ TEST(ControlOptions, EachControlOptionWithItsArgument) {
     uint32_t slot;
     std::string file;
     bool json;
+    bool onScreenFeedback = false;
   };
   const std::vector<Case> cases = {
       {{"--slot", "3"}, ControlAction::kSelectSlot, 3, "", false},
@@ -34,6 +35,8 @@ TEST(ControlOptions, EachControlOptionWithItsArgument) {
       {{"--quit"}, ControlAction::kQuit, 0, "", false},
       {{"--status"}, ControlAction::kStatus, 0, "", false},
       {{"--json", "--status"}, ControlAction::kStatus, 0, "", true},
+      {{"--osd", "on"}, ControlAction::kSetOnScreenFeedback, 0, "", false, true},
+      {{"--osd=off"}, ControlAction::kSetOnScreenFeedback, 0, "", false, false},
       // The toolkit's own options are left to it.
       {{"-platform", "offscreen", "--apply"}, ControlAction::kApply, 0, "", false},
   };
@@ -45,6 +48,7 @@ TEST(ControlOptions, EachControlOptionWithItsArgument) {
     EXPECT_EQ(line.slot, c.slot);
     EXPECT_EQ(line.file, c.file);
     EXPECT_EQ(line.json, c.json);
+    EXPECT_EQ(line.onScreenFeedback, c.onScreenFeedback);
   }
 }
 
@@ -59,6 +63,8 @@ TEST(ControlOptions, UsageErrorsSayWhatIsWrong) {
       {{"--apply=now"}, "--apply takes no value"},
       {{"--slot", "2", "--apply"}, "--slot and --apply cannot be combined"},
       {{"--json"}, "--json goes with --status"},
+      {{"--osd"}, "--osd needs on|off"},
+      {{"--osd", "yes"}, "--osd needs on or off, not \"yes\""},
       {{"--apply", "--json"}, "--json goes with --status"},
       {{"--hidden", "--apply"}, "--hidden starts the driver; it goes with no other option"},
   };

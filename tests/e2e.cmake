@@ -14,3 +14,18 @@ velmora_add_test(e2e_sim_test LABEL e2e SOURCES e2e_sim_test.cpp qt_test_main.cp
   LIBS velmora_test_support velmora_skin_layout velmora_macros Qt6::Widgets Qt6::DBus Qt6::Test PkgConfig::VELMORA_E2E_X11)
 target_compile_definitions(e2e_sim_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}")
 add_dependencies(e2e_sim_test velmora-sim)
+# On-screen feedback through a real notification server (dunst), and the
+# driver's own notice where there is none.
+velmora_add_test(notification_feedback_e2e_test LABEL e2e SOURCES notification_feedback_e2e_test.cpp
+  driver_bus_test_spy.h qt_test_main.cpp
+  LIBS velmora_test_support velmora_config Qt6::DBus Qt6::Test PkgConfig::VELMORA_E2E_X11)
+set_target_properties(notification_feedback_e2e_test PROPERTIES AUTOMOC ON)
+target_compile_definitions(notification_feedback_e2e_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}")
+add_dependencies(notification_feedback_e2e_test velmora velmora-sim)
+# On-screen feedback through KDE Plasma's own on-screen display: KWin's
+# virtual backend and plasmashell, headless, on a private bus.
+velmora_add_test(plasma_feedback_e2e_test LABEL e2e SOURCES plasma_feedback_e2e_test.cpp qt_test_main.cpp
+  LIBS velmora_test_support velmora_config Qt6::DBus Qt6::Test)
+set_target_properties(plasma_feedback_e2e_test PROPERTIES AUTOMOC ON)
+target_compile_definitions(plasma_feedback_e2e_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}")
+add_dependencies(plasma_feedback_e2e_test velmora-sim)

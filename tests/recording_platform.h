@@ -150,11 +150,21 @@ class RecordingWindowNotifier : public WindowNotifier {
   void StartStatusBlinker() override { blinkerStarts.fetch_add(1); }
   void DeviceRemoved() override { removals.fetch_add(1); }
   void SessionNotLocked() override { notLocked.fetch_add(1); }
+  void Feedback(const FeedbackEvent& event) override {
+    std::lock_guard lock(feedbackMutex);
+    feedback.push_back(event);
+  }
+  std::vector<FeedbackEvent> Feedbacks() {
+    std::lock_guard lock(feedbackMutex);
+    return feedback;
+  }
 
   std::atomic<int> invalidations{0};
   std::atomic<int> notLocked{0};
   std::atomic<int> blinkerStarts{0};
   std::atomic<int> removals{0};
+  std::mutex feedbackMutex;
+  std::vector<FeedbackEvent> feedback;
 };
 
 }  // namespace velmora::testing

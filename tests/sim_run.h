@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -76,13 +77,16 @@ class SimRun {
 
   // Starts the program on an Xvfb server of its own (tools/with-xvfb, which
   // lets Xvfb choose a free display, so parallel tests never share one).
-  bool Start() {
+  // arguments: the program's own (--hidden).
+  bool Start(const QStringList& arguments = {}) {
     const QString program = QString::fromStdString((app_.path() / "velmora" / "velmora-sim").string());
     // The shell says the program's process id before it becomes the program,
     // so that a failed test can end it.
-    process_.start(QStringLiteral(VELMORA_SOURCE_DIR "/tools/with-xvfb"),
-                   {QStringLiteral("sh"), QStringLiteral("-c"),
-                    QStringLiteral("echo \"velmora-sim-pid $$ $DISPLAY\" >&2; exec \"$0\""), program});
+    process_.start(
+        QStringLiteral(VELMORA_SOURCE_DIR "/tools/with-xvfb"),
+        QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("echo \"velmora-sim-pid $$ $DISPLAY\" >&2; exec \"$0\" \"$@\""), program} +
+            arguments);
     if (!process_.waitForStarted(5000)) return false;
     QDeadlineTimer deadline(kStartTimeoutMs);
     while (pid_.isEmpty() && !deadline.hasExpired() && process_.state() == QProcess::Running) {

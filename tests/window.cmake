@@ -52,3 +52,14 @@ if(NOT VELMORA_CORE_ONLY)
   target_compile_definitions(ui_language_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}")
   add_dependencies(ui_language_test velmora)
 endif()
+
+# The driver's own on-screen notice under openbox, with no notification
+# server.
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(notice_window_x11_test LABEL x11 SOURCES notice_window_x11_test.cpp qt_x11_test_main.cpp
+    LIBS velmora_window velmora_test_support Qt6::Test PkgConfig::VELMORA_X11)
+endif()
+if(NOT VELMORA_CORE_ONLY)
+  velmora_add_test(feedback_notifier_test LABEL gui SOURCES feedback_notifier_test.cpp qt_test_main.cpp
+    LIBS velmora_window velmora_test_support Qt6::Test)
+endif()

@@ -134,6 +134,14 @@ error); 2 a usage error, or no driver is running.
         <source>--hidden starts the driver; it goes with no other option</source>
         <translation>--hidden 用于启动驱动，不能与其他选项一起使用</translation>
     </message>
+    <message>
+        <source>show (on) or stop (off) the short on-screen notices of DPI, light and slot changes</source>
+        <translation>显示（on）或关闭（off）DPI、灯光和配置切换的屏幕提示</translation>
+    </message>
+    <message>
+        <source>--osd needs on or off, not "%1"</source>
+        <translation>--osd 需要 on 或 off，而不是“%1”</translation>
+    </message>
 </context>
 <context>
     <name>velmora::CoreText</name>
@@ -164,6 +172,41 @@ error); 2 a usage error, or no driver is running.
     <message>
         <source>Not recordable</source>
         <translation>不可录制</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::Feedback</name>
+    <message>
+        <source>Light: colour cycle</source>
+        <translation>灯光：循环变色</translation>
+    </message>
+    <message>
+        <source>Light: fast colour cycle</source>
+        <translation>灯光：快速循环变色</translation>
+    </message>
+    <message>
+        <source>Light: steady</source>
+        <translation>灯光：常亮</translation>
+    </message>
+    <message>
+        <source>Light: off</source>
+        <translation>灯光：关闭</translation>
+    </message>
+    <message>
+        <source>DPI level %1 of %2: %3 DPI</source>
+        <translation>DPI 档位 %1/%2：%3 DPI</translation>
+    </message>
+    <message>
+        <source>Slot %1</source>
+        <translation>配置 %1</translation>
+    </message>
+    <message>
+        <source>%1 connected</source>
+        <translation>%1 已连接</translation>
+    </message>
+    <message>
+        <source>On-screen notices</source>
+        <translation>屏幕提示</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,10 @@ _velmora() {
       COMPREPLY=($(compgen -W '1 2 3 4 5' -- "$cur"))
       return
       ;;
+    --osd)
+      COMPREPLY=($(compgen -W 'on off' -- "$cur"))
+      return
+      ;;
     --export | --import)
       compopt -o filenames 2>/dev/null
       COMPREPLY=($(compgen -f -X '!*.ini' -- "$cur") $(compgen -d -- "$cur"))
@@ -15,6 +19,6 @@ _velmora() {
       ;;
   esac
   COMPREPLY=($(compgen -W '--slot --next-slot --apply --export --import --factory-reset
-    --show --quit --status --json --hidden --help --version' -- "$cur"))
+    --osd --show --quit --status --json --hidden --help --version' -- "$cur"))
 }
 complete -F _velmora velmora

@@ -1,9 +1,11 @@
 // The bindings of platform_bindings.h that live on the window's event loop:
-// the single-instance lock and socket (QLockFile, QSocketNotifier) and the
-// login manager's power signals (QtDBus).
+// the single-instance lock and socket (QLockFile, QSocketNotifier), the
+// login manager's power signals and the on-screen feedback's services
+// (QtDBus).
 #include <QDBusConnection>
 #include <QString>
 
+#include "platform/linux/feedback_chain.h"
 #include "platform/linux/local_socket_single_instance.h"
 #include "platform/linux/logind_power_monitor.h"
 #include "platform/log.h"
@@ -27,6 +29,10 @@ std::unique_ptr<PowerMonitor> CreatePowerMonitor(const std::optional<std::string
   if (!bus.isConnected())
     LogWarning(LogCategory::Platform, "cannot connect to the D-Bus bus at " + *busAddress);
   return std::make_unique<LogindPowerMonitor>(bus, std::move(onEvent));
+}
+
+std::unique_ptr<FeedbackSink> CreateFeedbackSink(std::function<std::unique_ptr<FeedbackSink>()> ownWindow) {
+  return std::make_unique<FeedbackChain>(QDBusConnection::sessionBus(), std::move(ownWindow));
 }
 
 }  // namespace velmora
