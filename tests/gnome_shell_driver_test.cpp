@@ -1,0 +1,234 @@
+// The driver inside a real GNOME Shell 43, headless on Wayland: the build's
+// program on the simulated mouse (velmora-sim) as a client of the shell,
+// whose own control extension lists windows and reads settings as the shell
+// sees them. One shell for the whole program. Exits 77 (skipped) where
+// GNOME Shell or its AppIndicator extension is not installed.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QSet>
+#include <QTest>
+#include <iostream>
+#include <memory>
+#include <set>
+
+#include "tests/gnome_shell_session.h"
+#include "tests/sim_run.h"
+
+namespace velmora {
+namespace {
+
+using testing::GnomeShellSession;
+using testing::kDefaultApply;
+using testing::ShellWindow;
+using testing::SimRun;
+
+constexpr char kWindowTitle[] = "ZarvokRT-537游戏鼠标驱动";
+constexpr int kWaitMs = 20000;
+
+GnomeShellSession* g_shell = nullptr;
+
+QProcessEnvironment DriverEnvironment(const testing::Environment& extra = {}) {
+  QProcessEnvironment env;
+  for (const auto& [name, value] : g_shell->clientEnvironment())
+    env.insert(QString::fromStdString(name), QString::fromStdString(value));
+  for (const auto& [name, value] : extra)
+    env.insert(QString::fromStdString(name), QString::fromStdString(value));
+  return env;
+}
+
+// The driver's main window as the shell lists it, once it is there.
+std::optional<ShellWindow> MainWindow(int timeoutMs = kWaitMs) {
+  std::optional<ShellWindow> found;
+  (void)QTest::qWaitFor(
+      [&] {
+        if (const auto windows = g_shell->Windows())
+          for (const ShellWindow& window : *windows)
+            if (window.title == kWindowTitle) found = window;
+        return found.has_value();
+      },
+      timeoutMs);
+  return found;
+}
+
+std::string Describe(const std::optional<std::vector<ShellWindow>>& windows) {
+  if (!windows) return "(the shell did not answer)";
+  std::string text;
+  for (const ShellWindow& w : *windows)
+    text += "[" + w.wmClass + " \"" + w.title + "\" pid " + std::to_string(w.pid) +
+            (w.showing ? " showing" : "") + (w.focus ? " focused" : "") + "] ";
+  return text.empty() ? "(no windows)" : text;
+}
+
+// Ends a run as the user does, from the window's close.
+void Close(SimRun& sim) {
+  sim.Send("close");
+  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(testing::kCloseReport)) << sim.errors().toStdString();
+  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+}
+
+// The window maps on the shell's screen; on a Wayland desktop without
+// /dev/uinput the user is told so in a window beside it, and in the log.
+TEST(GnomeShellDriver, TheWindowIsOnScreenAndAMissingUinputIsTold) {
+  SimRun sim(DriverEnvironment());
+  ASSERT_TRUE(sim.StartOnDesktop()) << sim.errors().toStdString();
+  ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  const std::optional<ShellWindow> window = MainWindow();
+  ASSERT_TRUE(window) << "no driver window in the shell: " << Describe(g_shell->Windows()) << "\n"
+                      << sim.errors().toStdString();
+  EXPECT_EQ(QString::number(window->pid), sim.pid());
+  EXPECT_TRUE(sim.errors().contains(QStringLiteral("window: native Wayland"))) << sim.errors().toStdString();
+
+  // Raised out of the overview the shell starts in, the window's skin is
+  // on the screen: a screenshot through the shell's own interface.
+  ASSERT_TRUE(g_shell->Activate(window->wmClass));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        bool overview = true;
+        const auto windows = g_shell->Windows(&overview);
+        return !overview && g_shell->Window(window->wmClass) && g_shell->Window(window->wmClass)->showing;
+      },
+      kWaitMs))
+      << Describe(g_shell->Windows());
+  // The desktop behind is one flat colour; the skin is a picture. The
+  // shell draws the window a few frames after it raised it.
+  const std::optional<ShellWindow> shown = g_shell->Window(window->wmClass);
+  ASSERT_TRUE(shown);
+  const std::filesystem::path shot = g_shell->session().root() / "screen.png";
+  QRect frame;
+  qsizetype colourCount = 0;
+  const bool drawn = QTest::qWaitFor(
+      [&] {
+        if (!g_shell->Screenshot(shot)) return false;
+        const QImage screen(QString::fromStdString(shot.string()));
+        frame = QRect(shown->x, shown->y, shown->width, shown->height).intersected(screen.rect());
+        QSet<QRgb> colours;
+        for (int y = frame.top(); y <= frame.bottom(); y += 2)
+          for (int x = frame.left(); x <= frame.right(); x += 2) colours.insert(screen.pixel(x, y));
+        colourCount = colours.size();
+        return screen.size() == QSize(1280, 800) && frame.width() * frame.height() > 200 * 200 &&
+               colourCount > 500;
+      },
+      kWaitMs);
+  EXPECT_TRUE(drawn) << "the window's place (" << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                     << frame.height() << ") shows " << colourCount << " colours, no skin\n"
+                     << g_shell->log();
+
+  if (access("/dev/uinput", F_OK) == 0) {
+    std::cout << "note: this machine has /dev/uinput; the missing-uinput message is not checked\n";
+  } else {
+    EXPECT_TRUE(sim.errors().contains(QStringLiteral("synthetic input: none, /dev/uinput")))
+        << sim.errors().toStdString();
+    EXPECT_TRUE(sim.errors().contains(QStringLiteral("modprobe uinput"))) << sim.errors().toStdString();
+    // The message is a window of the driver's own beside the main window.
+    bool told = QTest::qWaitFor(
+        [&] {
+          if (const auto windows = g_shell->Windows())
+            for (const ShellWindow& w : *windows)
+              if (w.pid == window->pid && w.title != kWindowTitle && !w.title.empty()) return true;
+          return false;
+        },
+        kWaitMs);
+    EXPECT_TRUE(told) << "no message window: " << Describe(g_shell->Windows());
+  }
+  Close(sim);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !MainWindow(0); }, kWaitMs)) << Describe(g_shell->Windows());
+}
+
+// Hidden, the driver is an item of the AppIndicator extension's
+// StatusNotifier watcher; the item's Activate (the panel's click) brings the
+// window back.
+TEST(GnomeShellDriver, TheTrayItemRegistersWithTheShellAndActivateRestoresTheWindow) {
+  SimRun sim(DriverEnvironment());
+  ASSERT_TRUE(sim.StartOnDesktop()) << sim.errors().toStdString();
+  ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  ASSERT_TRUE(MainWindow()) << Describe(g_shell->Windows());
+
+  // The icon goes to the panel as the window leaves it.
+  ASSERT_TRUE(g_shell->session().WaitForOwner("org.velmora.Driver1", std::chrono::milliseconds(kWaitMs)))
+      << sim.errors().toStdString();
+  const testing::CommandResult hidden =
+      g_shell->session().Call("org.velmora.Driver1", "/org/velmora/Driver1", "org.velmora.Driver1.Hide");
+  ASSERT_EQ(hidden.exitCode, 0) << hidden.errors;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !MainWindow(0); }, kWaitMs)) << Describe(g_shell->Windows());
+  std::vector<std::string> items;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !(items = g_shell->TrayItems()).empty(); }, kWaitMs))
+      << "no item registered with the StatusNotifier watcher\n"
+      << sim.errors().toStdString();
+  ASSERT_EQ(items.size(), 1u);
+  const std::string& item = items.front();
+  const std::size_t slash = item.find('/');
+  // "name/path", or "name@/path" as the AppIndicator extension keeps it.
+  std::string service = item.substr(0, slash);
+  if (!service.empty() && service.back() == '@') service.pop_back();
+  const std::string path = slash == std::string::npos ? "/StatusNotifierItem" : item.substr(slash);
+
+  const testing::CommandResult activated =
+      g_shell->session().Call(service, path, "org.kde.StatusNotifierItem.Activate", {"0", "0"});
+  ASSERT_EQ(activated.exitCode, 0) << activated.errors;
+  const std::optional<ShellWindow> back = MainWindow();
+  ASSERT_TRUE(back) << "Activate did not bring the window back: " << Describe(g_shell->Windows());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return g_shell->Window(back->wmClass) && g_shell->Window(back->wmClass)->showing; }, kWaitMs))
+      << Describe(g_shell->Windows());
+  // The icon leaves the panel as the window comes back.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g_shell->TrayItems().empty(); }, kWaitMs));
+  Close(sim);
+}
+
+// The slot's pointer speed goes through real dconf to the shell's own
+// settings; the close gives the user's own value back.
+TEST(GnomeShellDriver, ThePointerSpeedReachesTheShellAndTheUsersOwnComesBackAtTheEnd) {
+  testing::DesktopSession& session = g_shell->session();
+  ASSERT_EQ(
+      session.Run({"gsettings", "set", "org.gnome.desktop.peripherals.mouse", "speed", "-0.25"}).exitCode, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g_shell->MouseSpeed() == -0.25; }, kWaitMs));
+
+  SimRun sim(DriverEnvironment());
+  // Every slot at speed 15 of 1..20: 5 steps of 10 above the middle.
+  std::string config = testing::ReadFile(sim.folder() / "config.ini");
+  for (std::size_t at = config.find("DPI_SPEED="); at != std::string::npos;
+       at = config.find("DPI_SPEED=", at + 1)) {
+    const std::size_t end = config.find_first_of("\r\n", at);
+    config.replace(at, end - at, "DPI_SPEED=15");
+  }
+  testing::WriteFile(sim.folder() / "config.ini", config);
+  ASSERT_TRUE(sim.StartOnDesktop()) << sim.errors().toStdString();
+  ASSERT_EQ(sim.NextCommands(8).size(), 8u) << sim.errors().toStdString();
+  EXPECT_TRUE(sim.errors().contains(QStringLiteral("pointer speed: GNOME's"))) << sim.errors().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g_shell->MouseSpeed() == 0.5; }, kWaitMs))
+      << "the shell reads " << g_shell->MouseSpeed().value_or(-9) << "\n"
+      << sim.errors().toStdString();
+  EXPECT_EQ(session.Run({"gsettings", "get", "org.gnome.desktop.peripherals.mouse", "speed"}).output,
+            "0.5\n");
+
+  Close(sim);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g_shell->MouseSpeed() == -0.25; }, kWaitMs))
+      << "the shell reads " << g_shell->MouseSpeed().value_or(-9);
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const std::string missing = velmora::testing::GnomeShellSession::MissingComponents();
+  if (!missing.empty()) {
+    std::cerr << "skipped: not installed: " << missing << "\n";
+    return 77;
+  }
+  // The driver's environment is the shell session's alone.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "VELMORA_INPUT",
+                           "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"})
+    unsetenv(name);
+  QCoreApplication app(argc, argv);
+  velmora::testing::GnomeShellSession shell;
+  std::string error;
+  if (!shell.Start(error)) {
+    std::cerr << "GNOME Shell did not start: " << error << "\n";
+    return 1;
+  }
+  velmora::g_shell = &shell;
+  return RUN_ALL_TESTS();
+}
