@@ -7,7 +7,7 @@ if(VELMORA_CORE_ONLY)
 endif()
 find_package(Qt6 REQUIRED COMPONENTS Core Gui DBus Test)
 
-add_library(velmora_desktop_shells STATIC desktop_session.cpp gnome_shell_session.cpp)
+add_library(velmora_desktop_shells STATIC desktop_session.cpp gnome_shell_session.cpp kwin_session.cpp)
 velmora_headers(velmora_desktop_shells PUBLIC tests)
 target_link_libraries(velmora_desktop_shells PUBLIC Qt6::Core Qt6::DBus)
 target_compile_definitions(velmora_desktop_shells PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -30,3 +30,4 @@ function(velmora_add_desktop_test name)
 endfunction()
 
 velmora_add_desktop_test(gnome_shell_driver_test)
+velmora_add_desktop_test(kwin_driver_test)
