@@ -1,9 +1,7 @@
 #include "tests/kwin_session.h"
 
-#include <unistd.h>
-
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QVariantMap>
 #include <fstream>
@@ -40,7 +38,7 @@ std::string ReadText(const fs::path& path) {
 KWinSession::KWinSession() = default;
 
 KWinSession::~KWinSession() {
-  trayHost_.reset();
+  bus_.reset();
   QDBusConnection::disconnectFromBus(QString::fromLatin1(kConnectionName));
 }
 
@@ -130,39 +128,24 @@ bool KWinSession::Start(std::string& error) {
     (void)session_.Call(kKdedName, "/kded", "org.kde.kded5.loadModule", {"statusnotifierwatcher"});
   }
 
-  // The panel's host: the watcher takes only a host whose name is on the bus.
-  trayHost_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+  // KWin's window runner answers with a structure gdbus would print as
+  // text: read through QtDBus.
+  bus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
       QString::fromStdString(session_.busAddress()), QString::fromLatin1(kConnectionName)));
-  const QString host = QStringLiteral("org.kde.StatusNotifierHost-%1").arg(getpid());
-  if (!trayHost_->isConnected() || !trayHost_->interface()->registerService(host).isValid()) {
-    error = "cannot own the stand-in StatusNotifier host's name";
-    return false;
-  }
-  QDBusMessage registration = QDBusMessage::createMethodCall(
-      QString::fromLatin1(kWatcherName), QStringLiteral("/StatusNotifierWatcher"),
-      QString::fromLatin1(kWatcherName), QStringLiteral("RegisterStatusNotifierHost"));
-  registration << host;
-  const QDBusMessage registered = trayHost_->call(registration);
-  const QDBusMessage hostKnown = trayHost_->call(
-      QDBusMessage::createMethodCall(QString::fromLatin1(kWatcherName),
-                                     QStringLiteral("/StatusNotifierWatcher"),
-                                     QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
-      << QString::fromLatin1(kWatcherName) << QStringLiteral("IsStatusNotifierHostRegistered"));
-  if (registered.type() == QDBusMessage::ErrorMessage || hostKnown.arguments().isEmpty() ||
-      !hostKnown.arguments().first().value<QDBusVariant>().variant().toBool()) {
-    error = "the watcher did not take the stand-in host: " + registered.errorMessage().toStdString();
+  if (!bus_->isConnected()) {
+    error = "cannot connect to the session bus: " + bus_->lastError().message().toStdString();
     return false;
   }
   return true;
 }
 
 std::optional<std::vector<KWinWindow>> KWinSession::Windows(const std::string& query) const {
-  if (!trayHost_) return std::nullopt;
+  if (!bus_) return std::nullopt;
   QDBusMessage match =
       QDBusMessage::createMethodCall(QString::fromLatin1(kKWinName), QStringLiteral("/WindowsRunner"),
                                      QStringLiteral("org.kde.krunner1"), QStringLiteral("Match"));
   match << QString::fromStdString(query);
-  const QDBusMessage reply = trayHost_->call(match);
+  const QDBusMessage reply = bus_->call(match);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
   // a(sssuda{sv}): id, text (the caption), icon, type, relevance, properties.
   const auto matches = reply.arguments().first().value<QDBusArgument>();
@@ -185,12 +168,12 @@ std::optional<std::vector<KWinWindow>> KWinSession::Windows(const std::string& q
 }
 
 bool KWinSession::ActivateWindow(const std::string& id) const {
-  if (!trayHost_) return false;
+  if (!bus_) return false;
   QDBusMessage run =
       QDBusMessage::createMethodCall(QString::fromLatin1(kKWinName), QStringLiteral("/WindowsRunner"),
                                      QStringLiteral("org.kde.krunner1"), QStringLiteral("Run"));
   run << QString::fromStdString(id) << QString();
-  return trayHost_->call(run).type() == QDBusMessage::ReplyMessage;
+  return bus_->call(run).type() == QDBusMessage::ReplyMessage;
 }
 
 std::vector<std::string> KWinSession::TrayItems() const {

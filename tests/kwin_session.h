@@ -2,11 +2,9 @@
 // session (DesktopSession), and kded5's StatusNotifier watcher for the tray.
 // Start it once per test program.
 //
-// What a Plasma session has besides: the panel's StatusNotifier host. The
-// watcher tells applications whether a host is registered, and Qt puts its
-// tray icon on the bus only when one is; the harness owns a host name and
-// registers it, standing in for the panel (it shows nothing; a test calls
-// the items' Activate as the panel's click does).
+// kded5's watcher says a StatusNotifier host is registered even without the
+// panel, so Qt puts its tray icon on the bus; a test calls the items'
+// Activate as the panel's click does.
 //
 // The virtual backend has no input devices: KWin's input device objects
 // (the pointer speed) do not exist here.
@@ -40,8 +38,8 @@ class KWinSession {
   // missing, for the skip message.
   static std::string MissingComponents();
 
-  // Starts the bus, KWin with XWayland, kded5 with the StatusNotifier
-  // watcher and the stand-in host, and waits until all are on the bus.
+  // Starts the bus, KWin with XWayland and kded5 with the StatusNotifier
+  // watcher, and waits until all are on the bus.
   // Needs a QCoreApplication. On failure, error says why, with the logs.
   bool Start(std::string& error);
 
@@ -68,7 +66,7 @@ class KWinSession {
   DesktopSession session_;
   std::string display_;
   std::string xauthority_;
-  std::unique_ptr<QDBusConnection> trayHost_;
+  std::unique_ptr<QDBusConnection> bus_;
 };
 
 }  // namespace velmora::testing
