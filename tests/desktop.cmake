@@ -12,11 +12,15 @@ velmora_headers(velmora_desktop_shells PUBLIC tests)
 target_link_libraries(velmora_desktop_shells PUBLIC Qt6::Core Qt6::DBus)
 target_compile_definitions(velmora_desktop_shells PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
-# velmora_add_desktop_test(<name>): a program of its own main(), on the
-# build's velmora-sim. One shell at a time: each takes most of a core while
-# it starts.
+# velmora_add_desktop_test(<name> [SOURCE <file>]): a program of its own
+# main(), on the build's velmora-sim. One shell at a time: each takes most of
+# a core while it starts.
 function(velmora_add_desktop_test name)
-  add_executable(${name} ${name}.cpp)
+  cmake_parse_arguments(T "" "SOURCE" "" ${ARGN})
+  if(NOT T_SOURCE)
+    set(T_SOURCE ${name}.cpp)
+  endif()
+  add_executable(${name} ${T_SOURCE})
   target_link_libraries(${name} PRIVATE velmora_desktop_shells velmora_test_support Qt6::Gui Qt6::Test
     GTest::gtest)
   target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -30,4 +34,7 @@ function(velmora_add_desktop_test name)
 endfunction()
 
 velmora_add_desktop_test(gnome_shell_driver_test)
+# The same under a shell with XWayland, as a GNOME session runs.
+velmora_add_desktop_test(gnome_shell_xwayland_driver_test SOURCE gnome_shell_driver_test.cpp)
+target_compile_definitions(gnome_shell_xwayland_driver_test PRIVATE VELMORA_GNOME_XWAYLAND)
 velmora_add_desktop_test(kwin_driver_test)

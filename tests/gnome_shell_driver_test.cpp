@@ -3,6 +3,10 @@
 // whose own control extension lists windows and reads settings as the shell
 // sees them. One shell for the whole program. Exits 77 (skipped) where
 // GNOME Shell or its AppIndicator extension is not installed.
+//
+// Built twice: without XWayland the driver is a native Wayland client;
+// with it (VELMORA_GNOME_XWAYLAND, DISPLAY set as in a GNOME session) the
+// driver takes XWayland by itself.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -25,6 +29,11 @@ using testing::ShellWindow;
 using testing::SimRun;
 
 constexpr char kWindowTitle[] = "ZarvokRT-537游戏鼠标驱动";
+#ifdef VELMORA_GNOME_XWAYLAND
+constexpr bool kXWayland = true;
+#else
+constexpr bool kXWayland = false;
+#endif
 constexpr int kWaitMs = 20000;
 
 GnomeShellSession* g_shell = nullptr;
@@ -78,7 +87,11 @@ TEST(GnomeShellDriver, TheWindowIsOnScreenAndAMissingUinputIsTold) {
   ASSERT_TRUE(window) << "no driver window in the shell: " << Describe(g_shell->Windows()) << "\n"
                       << sim.errors().toStdString();
   EXPECT_EQ(QString::number(window->pid), sim.pid());
-  EXPECT_TRUE(sim.errors().contains(QStringLiteral("window: native Wayland"))) << sim.errors().toStdString();
+  const QString windowSystem =
+      kXWayland ? QStringLiteral("window: XWayland (DISPLAY=%1)")
+                      .arg(QString::fromStdString(g_shell->clientEnvironment().at("DISPLAY")))
+                : QStringLiteral("window: native Wayland");
+  EXPECT_TRUE(sim.errors().contains(windowSystem)) << sim.errors().toStdString();
 
   // Raised out of the overview the shell starts in, the window's skin is
   // on the screen: a screenshot through the shell's own interface.
@@ -225,7 +238,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   velmora::testing::GnomeShellSession shell;
   std::string error;
-  if (!shell.Start(error)) {
+  if (!shell.Start(error, velmora::kXWayland)) {
     std::cerr << "GNOME Shell did not start: " << error << "\n";
     return 1;
   }

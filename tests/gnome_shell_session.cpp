@@ -43,10 +43,12 @@ Environment GnomeShellSession::clientEnvironment() const {
   env["WAYLAND_DISPLAY"] = kWaylandDisplay;
   env["XDG_SESSION_TYPE"] = "wayland";
   env["XDG_CURRENT_DESKTOP"] = "GNOME";
+  if (!display_.empty()) env["DISPLAY"] = display_;
+  if (!xauthority_.empty()) env["XAUTHORITY"] = xauthority_;
   return env;
 }
 
-bool GnomeShellSession::Start(std::string& error) {
+bool GnomeShellSession::Start(std::string& error, bool xwayland) {
   if (!session_.ok()) {
     error = "no private session folder";
     return false;
@@ -86,11 +88,24 @@ bool GnomeShellSession::Start(std::string& error) {
 
   Environment shellEnv = desktop;
   shellEnv["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + systemBus.string();
-  // --no-x11: with XWayland mutter would take /tmp/.X11-unix, which other
-  // tests' X servers share.
-  shell_ = session_.Spawn({"gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
-                           "1280x800", std::string("--wayland-display=") + kWaylandDisplay},
-                          "gnome-shell", shellEnv);
+  std::vector<std::string> shellArgs{"gnome-shell", "--headless",
+                                     "--wayland",   "--virtual-monitor",
+                                     "1280x800",    std::string("--wayland-display=") + kWaylandDisplay};
+  if (xwayland) {
+    // Mutter makes the X sockets' folder 1755 when it makes it, and then
+    // cannot use it; the one every X server shares is 1777.
+    const fs::path sockets = "/tmp/.X11-unix";
+    std::error_code folderError;
+    if (fs::create_directory(sockets, folderError))
+      fs::permissions(sockets, fs::perms::all | fs::perms::sticky_bit, folderError);
+    if ((fs::status(sockets, folderError).permissions() & fs::perms::others_all) != fs::perms::others_all) {
+      error = "XWayland needs /tmp/.X11-unix writable by all (mode 1777)";
+      return false;
+    }
+  } else {
+    shellArgs.push_back("--no-x11");
+  }
+  shell_ = session_.Spawn(shellArgs, "gnome-shell", shellEnv);
   if (!session_.WaitForOwner(kShellName, kShellStartTimeout, shell_)) {
     error = "GNOME Shell did not come up:\n" + log();
     return false;
@@ -105,6 +120,19 @@ bool GnomeShellSession::Start(std::string& error) {
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  while (xwayland && display_.empty()) {
+    const std::vector<std::string> values =
+        GdbusStrings(session_.Call(kShellName, kControlPath, Method("XDisplay")).output);
+    if (values.size() == 2 && !values[0].empty()) {
+      display_ = values[0];
+      xauthority_ = values[1];
+    } else if (std::chrono::steady_clock::now() > deadline || !session_.Running(shell_)) {
+      error = "the shell's XWayland did not come up:\n" + log();
+      return false;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
   return true;
 }

@@ -39,14 +39,17 @@ class GnomeShellSession {
   static std::string MissingComponents();
 
   // Starts the buses and the shell and waits until the shell, the control
-  // extension and the StatusNotifier watcher are on the bus. On failure,
+  // extension and the StatusNotifier watcher are on the bus; with xwayland,
+  // until the shell's XWayland is up too (as in a GNOME session, where
+  // DISPLAY is set and X11 clients run beside Wayland ones). On failure,
   // error says why, with the shell's log.
-  bool Start(std::string& error);
+  bool Start(std::string& error, bool xwayland = false);
 
   DesktopSession& session() { return session_; }
 
-  // What a Wayland client of the shell needs: the session's environment,
-  // WAYLAND_DISPLAY, XDG_SESSION_TYPE and XDG_CURRENT_DESKTOP.
+  // What a client of the shell needs: the session's environment,
+  // WAYLAND_DISPLAY, XDG_SESSION_TYPE and XDG_CURRENT_DESKTOP; DISPLAY and
+  // XAUTHORITY of XWayland when the shell runs it.
   Environment clientEnvironment() const;
 
   // The shell's windows; nothing when the control object did not answer.
@@ -69,6 +72,8 @@ class GnomeShellSession {
  private:
   DesktopSession session_;
   pid_t shell_ = -1;
+  std::string display_;
+  std::string xauthority_;
 };
 
 }  // namespace velmora::testing

@@ -9,6 +9,7 @@ const kInterface = `<node><interface name="org.velmora.TestShell">
   <method name="Windows"><arg name="json" type="s" direction="out"/></method>
   <method name="Activate"><arg name="wmClass" type="s" direction="in"/><arg name="found" type="b" direction="out"/></method>
   <method name="MouseSpeed"><arg name="speed" type="d" direction="out"/></method>
+  <method name="XDisplay"><arg name="display" type="s" direction="out"/><arg name="xauthority" type="s" direction="out"/></method>
   <signal name="FocusChanged"><arg name="wmClass" type="s"/><arg name="title" type="s"/><arg name="pid" type="i"/></signal>
 </interface></node>`;
 
@@ -64,6 +65,12 @@ class Control {
             return false;
         Main.activateWindow(w);
         return true;
+    }
+
+    // The shell's XWayland, as mutter exports it to the programs it starts;
+    // empty without XWayland.
+    XDisplay() {
+        return [GLib.getenv('DISPLAY') || '', GLib.getenv('XAUTHORITY') || ''];
     }
 
     MouseSpeed() {
