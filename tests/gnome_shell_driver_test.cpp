@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -144,6 +145,50 @@ TEST(GnomeShellDriver, TheWindowIsOnScreenAndAMissingUinputIsTold) {
         },
         kWaitMs);
     EXPECT_TRUE(told) << "no message window: " << Describe(g_shell->Windows());
+  }
+
+  // A click on button 6's field (the skin's Button6: 266,273 196x26 in the
+  // window, below where the message sits) opens its function menu, a window
+  // of the driver's own. Under XWayland the driver places it below the
+  // field; on native Wayland the desktop places it.
+  constexpr QRect kButton6Field(266, 273, 196, 26);
+  const std::optional<std::vector<ShellWindow>> before = g_shell->Windows();
+  ASSERT_TRUE(before);
+  const auto newWindow = [&]() -> std::optional<ShellWindow> {
+    if (const auto windows = g_shell->Windows())
+      for (const ShellWindow& w : *windows) {
+        const bool known = std::any_of(before->begin(), before->end(), [&](const ShellWindow& b) {
+          return b.title == w.title && b.pid == w.pid;
+        });
+        if (w.pid == window->pid && !known && w.showing) return w;
+      }
+    return std::nullopt;
+  };
+  // The simulator's companion window comes after the driver's first frame
+  // and takes the focus (which would close an open menu), and the shell may
+  // move the main window as it places it: click once both stand still.
+  std::optional<ShellWindow> now;
+  const bool settled = QTest::qWaitFor(
+      [&] {
+        const std::optional<std::vector<ShellWindow>> windows = g_shell->Windows();
+        const bool companion =
+            windows && std::any_of(windows->begin(), windows->end(), [](const ShellWindow& w) {
+              return w.title.rfind("velmora-sim", 0) == 0 && w.showing;
+            });
+        const std::optional<ShellWindow> previous = now;
+        QTest::qWait(300);
+        now = g_shell->Window(window->wmClass);
+        return companion && now && previous && previous->x == now->x && previous->y == now->y;
+      },
+      kWaitMs);
+  ASSERT_TRUE(settled) << Describe(g_shell->Windows());
+  ASSERT_TRUE(g_shell->Click(now->x + kButton6Field.center().x(), now->y + kButton6Field.center().y()));
+  std::optional<ShellWindow> menu;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (menu = newWindow()).has_value(); }, kWaitMs))
+      << "no function menu: " << Describe(g_shell->Windows());
+  if (menu && kXWayland) {
+    EXPECT_NEAR(menu->x, now->x + kButton6Field.left(), 40) << Describe(g_shell->Windows());
+    EXPECT_NEAR(menu->y, now->y + kButton6Field.bottom(), 40) << Describe(g_shell->Windows());
   }
   Close(sim);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !MainWindow(0); }, kWaitMs)) << Describe(g_shell->Windows());

@@ -165,6 +165,13 @@ bool GnomeShellSession::Activate(const std::string& wmClass) const {
   return reply.exitCode == 0 && GdbusValue(reply.output) == "true";
 }
 
+bool GnomeShellSession::Click(int x, int y) const {
+  return session_
+             .Call(kShellName, kControlPath, Method("Click"),
+                   {std::to_string(x) + ".0", std::to_string(y) + ".0"})
+             .exitCode == 0;
+}
+
 std::optional<double> GnomeShellSession::MouseSpeed() const {
   const CommandResult reply = session_.Call(kShellName, kControlPath, Method("MouseSpeed"));
   if (reply.exitCode != 0) return std::nullopt;

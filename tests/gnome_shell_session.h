@@ -59,6 +59,9 @@ class GnomeShellSession {
   // Activates the first window of that class as a click would; false when
   // there is none.
   bool Activate(const std::string& wmClass) const;
+  // A left click at a point of the screen, through a virtual pointer of the
+  // shell's seat.
+  bool Click(int x, int y) const;
   // org.gnome.desktop.peripherals.mouse speed as the shell reads it.
   std::optional<double> MouseSpeed() const;
   // A PNG of the whole screen through the shell's own screenshot interface.

@@ -1,13 +1,15 @@
 // Test-side control of a headless GNOME Shell: the shell has no input
 // devices there, so tests list and activate windows through this object
 // (org.gnome.Shell, /org/velmora/TestShell) and read the mouse settings as
-// the shell itself sees them. Focus changes are announced as a signal.
-const { Gio, GLib } = imports.gi;
+// the shell itself sees them, and click through a virtual pointer. Focus
+// changes are announced as a signal.
+const { Clutter, Gio, GLib } = imports.gi;
 const Main = imports.ui.main;
 
 const kInterface = `<node><interface name="org.velmora.TestShell">
   <method name="Windows"><arg name="json" type="s" direction="out"/></method>
   <method name="Activate"><arg name="wmClass" type="s" direction="in"/><arg name="found" type="b" direction="out"/></method>
+  <method name="Click"><arg name="x" type="d" direction="in"/><arg name="y" type="d" direction="in"/></method>
   <method name="MouseSpeed"><arg name="speed" type="d" direction="out"/></method>
   <method name="XDisplay"><arg name="display" type="s" direction="out"/><arg name="xauthority" type="s" direction="out"/></method>
   <signal name="FocusChanged"><arg name="wmClass" type="s"/><arg name="title" type="s"/><arg name="pid" type="i"/></signal>
@@ -38,6 +40,7 @@ class Control {
         global.display.disconnect(this._focusId);
         this._object.unexport();
         this._mouse = null;
+        this._pointer = null;
     }
 
     Windows() {
@@ -65,6 +68,27 @@ class Control {
             return false;
         Main.activateWindow(w);
         return true;
+    }
+
+    // A left click at a point of the screen through a virtual pointer of
+    // the shell's own seat: what a user's mouse would do.
+    Click(x, y) {
+        if (!this._pointer) {
+            this._pointer = Clutter.get_default_backend().get_default_seat()
+                .create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+        }
+        // Apart in time, as a hand moves and clicks: the client sees the
+        // pointer enter before the press.
+        const pointer = this._pointer;
+        pointer.notify_absolute_motion(GLib.get_monotonic_time(), x, y);
+        GLib.timeout_add(GLib.PRIORITY_DEFAULT, 100, () => {
+            pointer.notify_button(GLib.get_monotonic_time(), Clutter.BUTTON_PRIMARY, Clutter.ButtonState.PRESSED);
+            return GLib.SOURCE_REMOVE;
+        });
+        GLib.timeout_add(GLib.PRIORITY_DEFAULT, 200, () => {
+            pointer.notify_button(GLib.get_monotonic_time(), Clutter.BUTTON_PRIMARY, Clutter.ButtonState.RELEASED);
+            return GLib.SOURCE_REMOVE;
+        });
     }
 
     // The shell's XWayland, as mutter exports it to the programs it starts;
