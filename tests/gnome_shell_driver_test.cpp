@@ -30,6 +30,7 @@ using testing::ShellWindow;
 using testing::SimRun;
 
 constexpr char kWindowTitle[] = "ZarvokRT-537游戏鼠标驱动";
+constexpr char kInputProblemTitle[] = "Velmora：宏和快捷功能不可用";
 #ifdef VELMORA_GNOME_XWAYLAND
 constexpr bool kXWayland = true;
 #else
@@ -129,22 +130,30 @@ TEST(GnomeShellDriver, TheWindowIsOnScreenAndAMissingUinputIsTold) {
                      << frame.height() << ") shows " << colourCount << " colours, no skin\n"
                      << g_shell->log();
 
-  if (access("/dev/uinput", F_OK) == 0) {
-    std::cout << "note: this machine has /dev/uinput; the missing-uinput message is not checked\n";
+  // The message names what is wrong: no node (the module is not loaded),
+  // or a node this user may not open (no udev rule). The test never
+  // touches /dev: it checks the case this machine is in.
+  const bool uinputExists = access("/dev/uinput", F_OK) == 0;
+  const bool uinputOpens = access("/dev/uinput", R_OK | W_OK) == 0;
+  const auto messageShown = [&] {
+    if (const auto windows = g_shell->Windows())
+      for (const ShellWindow& w : *windows)
+        if (w.pid == window->pid && w.title == kInputProblemTitle && w.showing) return true;
+    return false;
+  };
+  if (uinputOpens) {
+    EXPECT_FALSE(sim.errors().contains(QStringLiteral("synthetic input: none")))
+        << sim.errors().toStdString();
+    EXPECT_FALSE(messageShown()) << Describe(g_shell->Windows());
   } else {
     EXPECT_TRUE(sim.errors().contains(QStringLiteral("synthetic input: none, /dev/uinput")))
         << sim.errors().toStdString();
-    EXPECT_TRUE(sim.errors().contains(QStringLiteral("modprobe uinput"))) << sim.errors().toStdString();
-    // The message is a window of the driver's own beside the main window.
-    bool told = QTest::qWaitFor(
-        [&] {
-          if (const auto windows = g_shell->Windows())
-            for (const ShellWindow& w : *windows)
-              if (w.pid == window->pid && w.title != kWindowTitle && !w.title.empty()) return true;
-          return false;
-        },
-        kWaitMs);
-    EXPECT_TRUE(told) << "no message window: " << Describe(g_shell->Windows());
+    EXPECT_TRUE(sim.errors().contains(uinputExists ? QStringLiteral("71-velmora-uinput.rules")
+                                                   : QStringLiteral("modprobe uinput")))
+        << sim.errors().toStdString();
+    // A window of the driver's own beside the main window.
+    EXPECT_TRUE(QTest::qWaitFor(messageShown, kWaitMs))
+        << "no message window: " << Describe(g_shell->Windows());
   }
 
   // A click on button 6's field (the skin's Button6: 266,273 196x26 in the
