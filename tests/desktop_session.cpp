@@ -69,20 +69,23 @@ DesktopSession::DesktopSession() {
 DesktopSession::~DesktopSession() {
   if (group_ > 0) {
     kill(-group_, SIGTERM);
+    // Nothing is reaped until the group is gone: a process id stays taken
+    // while it is a zombie, so no kill below can reach another's process.
+    const auto ended = [](pid_t pid) {
+      siginfo_t info{};
+      return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+             info.si_pid == pid;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (pid_t pid : children_) {
-      while (waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-          kill(-group_, SIGKILL);
-          kill(pid, SIGKILL);
-          waitpid(pid, nullptr, 0);
-          break;
-        }
+    for (pid_t pid : children_)
+      while (!ended(pid) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
-    // Grandchildren (services the bus started) are in the group too.
+    // What is left, services the bus started among them.
     kill(-group_, SIGKILL);
+    for (pid_t pid : children_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
   }
   std::error_code ignored;
   if (!root_.empty() && std::getenv("VELMORA_KEEP_DESKTOP") == nullptr) fs::remove_all(root_, ignored);
@@ -169,8 +172,10 @@ pid_t DesktopSession::Spawn(const std::vector<std::string>& argv, const std::str
 }
 
 bool DesktopSession::Running(pid_t pid) {
-  int status = 0;
-  return waitpid(pid, &status, WNOHANG) == 0;
+  // Not reaped here: the destructor reaps every child once the group is
+  // gone (a reaped leader's id, the group's, could be reused).
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 CommandResult DesktopSession::Run(const std::vector<std::string>& argv, const Environment& extra) const {

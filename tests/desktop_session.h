@@ -49,7 +49,7 @@ class DesktopSession {
   pid_t Spawn(const std::vector<std::string>& argv, const std::string& logName,
               const Environment& extra = {});
 
-  // Whether pid (from Spawn) still runs; reaps it when it ended.
+  // Whether pid (from Spawn) still runs.
   bool Running(pid_t pid);
 
   // Runs argv to its end with the session's environment and extra.

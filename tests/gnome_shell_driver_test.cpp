@@ -97,18 +97,19 @@ TEST(GnomeShellDriver, TheWindowIsOnScreenAndAMissingUinputIsTold) {
 
   // Raised out of the overview the shell starts in, the window's skin is
   // on the screen: a screenshot through the shell's own interface.
-  ASSERT_TRUE(g_shell->Activate(window->wmClass));
+  ASSERT_TRUE(g_shell->ActivateTitled(kWindowTitle));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         bool overview = true;
         const auto windows = g_shell->Windows(&overview);
-        return !overview && g_shell->Window(window->wmClass) && g_shell->Window(window->wmClass)->showing;
+        return !overview && g_shell->WindowTitled(kWindowTitle) &&
+               g_shell->WindowTitled(kWindowTitle)->showing;
       },
       kWaitMs))
       << Describe(g_shell->Windows());
   // The desktop behind is one flat colour; the skin is a picture. The
   // shell draws the window a few frames after it raised it.
-  const std::optional<ShellWindow> shown = g_shell->Window(window->wmClass);
+  const std::optional<ShellWindow> shown = g_shell->WindowTitled(kWindowTitle);
   ASSERT_TRUE(shown);
   const std::filesystem::path shot = g_shell->session().root() / "screen.png";
   QRect frame;
@@ -175,19 +176,26 @@ TEST(GnomeShellDriver, TheWindowIsOnScreenAndAMissingUinputIsTold) {
   };
   // The simulator's companion window comes after the driver's first frame
   // and takes the focus (which would close an open menu), and the shell may
-  // move the main window as it places it: click once both stand still.
+  // move the main window as it places it: once the companion is there, the
+  // main window is activated again and clicked when it has the focus and
+  // stands still.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::optional<std::vector<ShellWindow>> windows = g_shell->Windows();
+        return windows && std::any_of(windows->begin(), windows->end(), [](const ShellWindow& w) {
+                 return w.title.rfind("velmora-sim", 0) == 0 && w.showing;
+               });
+      },
+      kWaitMs))
+      << Describe(g_shell->Windows());
+  ASSERT_TRUE(g_shell->ActivateTitled(kWindowTitle));
   std::optional<ShellWindow> now;
   const bool settled = QTest::qWaitFor(
       [&] {
-        const std::optional<std::vector<ShellWindow>> windows = g_shell->Windows();
-        const bool companion =
-            windows && std::any_of(windows->begin(), windows->end(), [](const ShellWindow& w) {
-              return w.title.rfind("velmora-sim", 0) == 0 && w.showing;
-            });
         const std::optional<ShellWindow> previous = now;
         QTest::qWait(300);
-        now = g_shell->Window(window->wmClass);
-        return companion && now && previous && previous->x == now->x && previous->y == now->y;
+        now = g_shell->WindowTitled(kWindowTitle);
+        return now && now->focus && previous && previous->x == now->x && previous->y == now->y;
       },
       kWaitMs);
   ASSERT_TRUE(settled) << Describe(g_shell->Windows());
@@ -237,7 +245,8 @@ TEST(GnomeShellDriver, TheTrayItemRegistersWithTheShellAndActivateRestoresTheWin
   const std::optional<ShellWindow> back = MainWindow();
   ASSERT_TRUE(back) << "Activate did not bring the window back: " << Describe(g_shell->Windows());
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return g_shell->Window(back->wmClass) && g_shell->Window(back->wmClass)->showing; }, kWaitMs))
+      [&] { return g_shell->WindowTitled(kWindowTitle) && g_shell->WindowTitled(kWindowTitle)->showing; },
+      kWaitMs))
       << Describe(g_shell->Windows());
   // The icon leaves the panel as the window comes back.
   EXPECT_TRUE(QTest::qWaitFor([&] { return g_shell->TrayItems().empty(); }, kWaitMs));

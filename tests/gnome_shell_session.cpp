@@ -160,8 +160,27 @@ std::optional<ShellWindow> GnomeShellSession::Window(const std::string& wmClass)
   return std::nullopt;
 }
 
+std::optional<ShellWindow> GnomeShellSession::WindowTitled(const std::string& title) const {
+  if (const auto windows = Windows())
+    for (const ShellWindow& window : *windows)
+      if (window.title == title) return window;
+  return std::nullopt;
+}
+
 bool GnomeShellSession::Activate(const std::string& wmClass) const {
   const CommandResult reply = session_.Call(kShellName, kControlPath, Method("Activate"), {wmClass});
+  return reply.exitCode == 0 && GdbusValue(reply.output) == "true";
+}
+
+bool GnomeShellSession::ActivateTitled(const std::string& title) const {
+  // gdbus reads its arguments as GVariant text: a title is quoted.
+  std::string quoted = "'";
+  for (const char c : title) {
+    if (c == '\'' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += "'";
+  const CommandResult reply = session_.Call(kShellName, kControlPath, Method("ActivateTitled"), {quoted});
   return reply.exitCode == 0 && GdbusValue(reply.output) == "true";
 }
 

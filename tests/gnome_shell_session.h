@@ -54,11 +54,14 @@ class GnomeShellSession {
 
   // The shell's windows; nothing when the control object did not answer.
   std::optional<std::vector<ShellWindow>> Windows(bool* overviewShown = nullptr) const;
-  // The first window of that class, if the shell has one.
+  // The first window of that class, if the shell has one. A program's
+  // windows share their class: WindowTitled tells them apart.
   std::optional<ShellWindow> Window(const std::string& wmClass) const;
-  // Activates the first window of that class as a click would; false when
-  // there is none.
+  std::optional<ShellWindow> WindowTitled(const std::string& title) const;
+  // Activates the first window of that class (or title) as a click would;
+  // false when there is none.
   bool Activate(const std::string& wmClass) const;
+  bool ActivateTitled(const std::string& title) const;
   // A left click at a point of the screen, through a virtual pointer of the
   // shell's seat.
   bool Click(int x, int y) const;

@@ -9,14 +9,15 @@ const Main = imports.ui.main;
 const kInterface = `<node><interface name="org.velmora.TestShell">
   <method name="Windows"><arg name="json" type="s" direction="out"/></method>
   <method name="Activate"><arg name="wmClass" type="s" direction="in"/><arg name="found" type="b" direction="out"/></method>
+  <method name="ActivateTitled"><arg name="title" type="s" direction="in"/><arg name="found" type="b" direction="out"/></method>
   <method name="Click"><arg name="x" type="d" direction="in"/><arg name="y" type="d" direction="in"/></method>
   <method name="MouseSpeed"><arg name="speed" type="d" direction="out"/></method>
   <method name="XDisplay"><arg name="display" type="s" direction="out"/><arg name="xauthority" type="s" direction="out"/></method>
   <signal name="FocusChanged"><arg name="wmClass" type="s"/><arg name="title" type="s"/><arg name="pid" type="i"/></signal>
 </interface></node>`;
 
-function windowOf(wmClass) {
-    const actor = global.get_window_actors().find(a => a.meta_window.get_wm_class() === wmClass);
+function windowWhere(test) {
+    const actor = global.get_window_actors().find(a => test(a.meta_window));
     return actor ? actor.meta_window : null;
 }
 
@@ -63,7 +64,15 @@ class Control {
     }
 
     Activate(wmClass) {
-        const w = windowOf(wmClass);
+        return this._activate(windowWhere(w => w.get_wm_class() === wmClass));
+    }
+
+    // One program's windows share their class: this one is told by its title.
+    ActivateTitled(title) {
+        return this._activate(windowWhere(w => w.get_title() === title));
+    }
+
+    _activate(w) {
         if (!w)
             return false;
         Main.activateWindow(w);
