@@ -79,8 +79,9 @@ void Close(SimRun& sim) {
   EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
 }
 
-// The window maps on the shell's screen; on a Wayland desktop without
-// /dev/uinput the user is told so in a window beside it, and in the log.
+// The window maps on the shell's screen; on a Wayland desktop where
+// /dev/uinput cannot be opened the user is told so in a window beside it,
+// and in the log; a click on a button's field opens its function menu.
 TEST(GnomeShellDriver, TheWindowIsOnScreenAndAMissingUinputIsTold) {
   SimRun sim(DriverEnvironment());
   ASSERT_TRUE(sim.StartOnDesktop()) << sim.errors().toStdString();
@@ -101,8 +102,7 @@ TEST(GnomeShellDriver, TheWindowIsOnScreenAndAMissingUinputIsTold) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         bool overview = true;
-        const auto windows = g_shell->Windows(&overview);
-        return !overview && g_shell->WindowTitled(kWindowTitle) &&
+        return g_shell->Windows(&overview) && !overview && g_shell->WindowTitled(kWindowTitle) &&
                g_shell->WindowTitled(kWindowTitle)->showing;
       },
       kWaitMs))
