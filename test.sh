@@ -21,6 +21,8 @@ cd "$(dirname "$0")"
 # but the X fonts, which Xvfb cannot start without and which xvfb only
 # recommends. systemd, udev, logind's PAM module and the user bus are what
 # the plug test's guest boots into (the host's own files, over QEMU).
+# GNOME Shell with its AppIndicator extension, KWin and kded5 are the real
+# desktops of the desktop tests.
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev libglib2.0-dev gsettings-desktop-schemas
   libxkbcommon-dev libxkbregistry-dev xkb-data nlohmann-json3-dev x11-xserver-utils
@@ -29,7 +31,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
   dpkg-dev file desktop-file-utils appstream lintian
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio gzip sway seatd wev
-  systemd systemd-sysv udev dbus-user-session libpam-systemd)
+  systemd systemd-sysv udev dbus-user-session libpam-systemd
+  gnome-shell gnome-shell-extension-appindicator kded5)
 
 # Stage timing: stage_begin NAME ... stage_end around each step; the table
 # is printed when the script ends, whichever way it ends.

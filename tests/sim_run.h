@@ -96,6 +96,26 @@ class SimRun {
     return !pid_.isEmpty();
   }
 
+  // Starts the program directly, on the desktop its environment names (a
+  // real shell the test started: WAYLAND_DISPLAY or DISPLAY given to the
+  // constructor).
+  bool StartOnDesktop() {
+    const QString program = QString::fromStdString((app_.path() / "velmora" / "velmora-sim").string());
+    process_.start(QStringLiteral("sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("echo \"velmora-sim-pid $$ $DISPLAY\" >&2; exec \"$0\" \"$@\""), program});
+    if (!process_.waitForStarted(5000)) return false;
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (pid_.isEmpty() && !deadline.hasExpired() && process_.state() == QProcess::Running) {
+      process_.waitForReadyRead(100);
+      ReadErrors();
+    }
+    return !pid_.isEmpty();
+  }
+
+  // The program's process id, once started.
+  const QString& pid() const { return pid_; }
+
   // The next line of standard output, or nothing within the time.
   std::optional<std::string> NextLine(int timeoutMs = kReplyTimeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
