@@ -157,7 +157,7 @@ const MainTexts kChinese = {
     QStringLiteral("All Files(*.ini)"),
     QStringLiteral("最小化(&N)"),
     QStringLiteral("&About Velmora..."),
-    QStringLiteral("Velmora Version 1.0 (" VELMORA_VERSION ")"),
+    QStringLiteral("Velmora Version " VELMORA_VERSION),
 };
 
 const MainTexts kEnglish = {
@@ -177,7 +177,7 @@ const MainTexts kEnglish = {
     QStringLiteral("Settings files (*.ini)"),
     QStringLiteral("Mi&nimise"),
     QStringLiteral("&About Velmora..."),
-    QStringLiteral("Velmora Version 1.0 (" VELMORA_VERSION ")"),
+    QStringLiteral("Velmora Version " VELMORA_VERSION),
 };
 
 void ExpectTexts(const MainTexts& actual, const MainTexts& expected, const std::string& where) {
