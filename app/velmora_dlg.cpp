@@ -199,7 +199,8 @@ bool CVelmoraDlg::Start(StartMode mode) {
       ShowMessage(NoAccessMessage());
     else
       ShowMessage(InsertMouseMessage(), QMessageBox::Information);
-    CloseSequence(found.status == MouseSearch::kNoAccess ? "the mouse may not be opened" : "no mouse connected");
+    CloseSequence(found.status == MouseSearch::kNoAccess ? "the mouse may not be opened"
+                                                         : "no mouse connected");
     return false;
   }
 
@@ -242,22 +243,52 @@ QSystemTrayIcon* CVelmoraDlg::trayIcon() {
 void CVelmoraDlg::CreateTray() {
   tray_ = new QSystemTrayIcon(icon_, this);
   tray_->setToolTip(WindowCaption());
-  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    // A StatusNotifier tray (KDE, GNOME's AppIndicator) delivers a single
-    // click only: there it restores; an XEmbed tray keeps the double click.
-    if (reason == QSystemTrayIcon::DoubleClick ||
-        (reason == QSystemTrayIcon::Trigger && StatusNotifierTrayInUse()))
-      ShowFromTray(true);
-    if (reason == QSystemTrayIcon::Context) ShowTrayMenu();
-  });
+  // A StatusNotifier host (KDE's panel, GNOME's AppIndicator extension)
+  // draws the item's menu itself, at the icon, when the item exports one
+  // over DBusMenu; without it GNOME opened ours at the screen's centre.
+  const bool hostDrawsMenu = StatusNotifierTrayInUse();
+  connect(tray_, &QSystemTrayIcon::activated, this,
+          [this, hostDrawsMenu](QSystemTrayIcon::ActivationReason reason) {
+            // A single click restores on every tray (a double click's first click
+            // already has; its second finds the icon gone).
+            if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) &&
+                tray_->isVisible())
+              ShowFromTray(true);
+            if (reason == QSystemTrayIcon::Context && !hostDrawsMenu) ShowTrayMenu();
+          });
   if (QMenu* popup = trayMenu_.SubMenu(0)) {
     if (FeedbackNotifier* feedback = feedback_.load()) AddFeedbackSwitch(*popup, *feedback);
-    connect(popup, &QMenu::triggered, this, [this](QAction* action) {
-      const int id = action->data().toInt();
-      if (id == kCommandShowWindow) ShowFromTray(false);
-      if (id == kCommandQuit && MayQuit()) CloseSequence("Quit chosen in the tray menu");
-    });
+    // Each action, not the menu's own signal: an exported menu's choice
+    // reaches the action alone.
+    for (QAction* action : popup->actions()) {
+      connect(action, &QAction::triggered, this, [this, id = action->data().toInt()] {
+        if (id == kCommandShowWindow) ShowFromTray(false);
+        if (id == kCommandQuit && MayQuit()) CloseSequence("Quit chosen in the tray menu");
+      });
+    }
+    if (hostDrawsMenu) tray_->setContextMenu(popup);
   }
+  connect(this, &CVelmoraDlg::viewChanged, this, &CVelmoraDlg::UpdateTrayTip);
+  UpdateTrayTip();
+}
+
+void CVelmoraDlg::UpdateTrayTip() {
+  if (!tray_) return;
+  // The slot and level in the mouse, as the tray's tip says them.
+  const AppliedState mouse = ctx_.config.Snapshot().applied;
+  QString tip = WindowCaption();
+  if (mouse.slotInMouse > 0) {
+    const int level = LevelIndex(mouse.levelInMouse);
+    const int dpi = StepToResolution(mouse.stepsInMouse[static_cast<std::size_t>(level)]);
+    tip = QCoreApplication::translate("velmora::Window", "%1\nSlot %2, DPI level %3: %4 DPI")
+              .arg(tip)
+              .arg(mouse.slotInMouse)
+              .arg(level + 1)
+              .arg(dpi);
+  }
+  // Set only when it changed: a StatusNotifier item announces every set on
+  // the bus, and this runs at every repaint request.
+  if (tray_->toolTip() != tip) tray_->setToolTip(tip);
 }
 
 void CVelmoraDlg::ShowTrayMenu() {

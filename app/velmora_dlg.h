@@ -273,6 +273,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // Makes the native window and the buffer of its first paint, not shown yet.
   void PrepareSurface();
   void CreateTray();
+  // The tray's tip: the caption, the slot and the DPI level in the mouse.
+  void UpdateTrayTip();
   void ShowTrayMenu();
   void CreateSystemMenu();
   void ShowAbout();

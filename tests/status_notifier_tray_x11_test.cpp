@@ -7,15 +7,19 @@
 // click it passes on. A stand-in watcher plays the host here: it takes the
 // item's registration and calls Activate as the panel does. Without a
 // watcher Qt embeds the icon in an XEmbed notification area (trayer), which
-// delivers single and double clicks apart; there the single click is not a
-// restore.
+// delivers single and double clicks apart; a single click restores there
+// too.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
@@ -221,9 +225,81 @@ TEST_F(TrayClickTest, AStatusNotifierHostsSingleClickRestoresTheWindow) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !host->interface()->isServiceRegistered(item).value(); }, 10000));
 }
 
-// In an XEmbed notification area a real single click on the icon is only a
-// click (the double click restores there); the window stays in the tray.
-TEST_F(TrayClickTest, AnXEmbedTraysSingleClickLeavesTheWindowInTheTray) {
+// The item exports its menu over DBusMenu, so that the panel draws it at the
+// icon: the layout names the tray menu's commands, and choosing "show the
+// window" there (an Event "clicked" from the host) restores the window.
+TEST_F(TrayClickTest, AStatusNotifierItemExportsItsMenuAndItsCommandsWork) {
+  ASSERT_TRUE(StartStatusNotifierHost());
+  StartShown();
+  window->HideToTray();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+  const QString item = RegisteredItem();
+  ASSERT_FALSE(item.isEmpty()) << "the tray icon never registered with the StatusNotifier watcher";
+  // The item answers on this thread: the host's calls wait in its loop.
+  const auto call = [&](const QDBusMessage& message) {
+    QDBusPendingCall pending = host->asyncCall(message);
+    (void)QTest::qWaitFor([&] { return pending.isFinished(); },
+                          10000);  // an unfinished call replies with an error
+    return pending.reply();
+  };
+
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      item, kItemPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << kItemInterface << QStringLiteral("Menu");
+  const QDBusMessage menuReply = call(get);
+  ASSERT_EQ(menuReply.type(), QDBusMessage::ReplyMessage) << menuReply.errorMessage().toStdString();
+  const QString menuPath =
+      menuReply.arguments().front().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+  ASSERT_FALSE(menuPath.isEmpty());
+  ASSERT_NE(menuPath, QStringLiteral("/NO_DBUSMENU"));
+  // The tip says what the mouse holds.
+  EXPECT_TRUE(window->trayIcon()->toolTip().contains(QStringLiteral("Slot 1, DPI level 1: 1200 DPI")))
+      << window->trayIcon()->toolTip().toStdString();
+
+  // The layout, read as the panel reads it: the labels and ids of the
+  // top-level items.
+  QDBusMessage layout = QDBusMessage::createMethodCall(
+      item, menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+  layout << 0 << -1 << QStringList{QStringLiteral("label")};
+  const QDBusMessage layoutReply = call(layout);
+  ASSERT_EQ(layoutReply.type(), QDBusMessage::ReplyMessage) << layoutReply.errorMessage().toStdString();
+  ASSERT_GE(layoutReply.arguments().size(), 2);
+  const QDBusArgument root = layoutReply.arguments().at(1).value<QDBusArgument>();
+  int rootId = 0;
+  QVariantMap rootProperties;
+  QVariantList children;
+  root.beginStructure();
+  root >> rootId >> rootProperties >> children;
+  root.endStructure();
+  QMap<QString, int> ids;
+  for (const QVariant& child : children) {
+    // Each child is a variant holding the item's structure.
+    const QVariant inner = child.canConvert<QDBusVariant>() ? child.value<QDBusVariant>().variant() : child;
+    const QDBusArgument entry = inner.value<QDBusArgument>();
+    int id = 0;
+    QVariantMap properties;
+    QVariantList grandChildren;
+    entry.beginStructure();
+    entry >> id >> properties >> grandChildren;
+    entry.endStructure();
+    ids.insert(properties.value(QStringLiteral("label")).toString().trimmed(), id);
+  }
+  const QString show = window->trayMenu().SubMenu(0)->actions().front()->text().trimmed();
+  ASSERT_TRUE(ids.contains(show)) << "the exported menu lacks " << show.toStdString() << "; it has "
+                                  << QStringList(ids.keys()).join(QStringLiteral(", ")).toStdString();
+
+  QDBusMessage event = QDBusMessage::createMethodCall(
+      item, menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+  event << ids.value(show) << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+  host->asyncCall(event);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_FALSE(window->isMinimized());
+}
+
+// In an XEmbed notification area a real single click on the icon restores
+// the window as on a StatusNotifier panel; the double click's second click
+// then finds the icon gone and does nothing more.
+TEST_F(TrayClickTest, AnXEmbedTraysSingleClickRestoresTheWindow) {
   ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kWatcherService).value());
   ASSERT_TRUE(testing::StartXEmbedTray(tray)) << "trayer is needed (apt-get install trayer)";
   StartShown();
@@ -258,13 +334,12 @@ TEST_F(TrayClickTest, AnXEmbedTraysSingleClickLeavesTheWindowInTheTray) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return activated.count() > 0; }, 10000))
       << "the click never reached the icon";
   EXPECT_EQ(activated.at(0).at(0).value<QSystemTrayIcon::ActivationReason>(), QSystemTrayIcon::Trigger);
-  // The handler has run with the signal: the window is still in the tray.
-  EXPECT_FALSE(window->isVisible());
-  EXPECT_TRUE(window->trayIcon()->isVisible());
-
-  emit window->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_FALSE(window->isMinimized());
+  EXPECT_FALSE(window->trayIcon()->isVisible());
+
+  emit window->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->trayIcon()->isVisible());
   user.Close();
 }
