@@ -70,6 +70,14 @@ QString InsertMouseMessage() {
       .arg(Utf8(kModelName));
 }
 
+QString RunsWithoutTrayMessage() {
+  return QCoreApplication::translate(
+             "velmora::Window",
+             "The %1 driver is running. This desktop has no notification area to show "
+             "it in: open it from the applications menu or with \u201cvelmora --show\u201d.")
+      .arg(Utf8(kModelName));
+}
+
 QString SessionNotLockedMessage() {
   return QCoreApplication::translate("velmora::Window",
                                      "The session could not be locked: no screen locker answered. "
@@ -694,11 +702,36 @@ void CVelmoraDlg::HideToTray() {
     return;
   }
   // No notification area to come back from: the taskbar keeps the window.
+  LogNoTrayOnce();
   showMinimized();
+}
+
+void CVelmoraDlg::LogNoTrayOnce() {
+  if (std::exchange(noTrayLogged_, true)) return;
+  LogInfo(LogCategory::Ui,
+          "no notification area (no StatusNotifier watcher, no XEmbed tray): hiding minimises");
 }
 
 void CVelmoraDlg::StartInTray() {
   trayIcon()->show();
+  // A session's panel may still be starting: a tray that comes within the
+  // grace time takes the icon as usual. Without one the driver would run
+  // unseen, with nothing to open it from: one notice says how.
+  QTimer::singleShot(trayGrace_, this, [this] {
+    if (ended_ || isVisible() || QSystemTrayIcon::isSystemTrayAvailable()) return;
+    LogNoTrayOnce();
+    ShowNotice(RunsWithoutTrayMessage());
+  });
+}
+
+void CVelmoraDlg::ShowNotice(const QString& text) {
+  LogInfo(LogCategory::Ui, "notice: " + text.toStdString());
+  if (message_) return message_(text);
+  // Not modal: nothing waits for it.
+  auto* box = new QMessageBox(QMessageBox::Information, ProductName(), text, QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
 }
 
 void CVelmoraDlg::ShowFromTray(bool iconFirst) {

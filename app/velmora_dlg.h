@@ -49,6 +49,8 @@ QString InsertMouseMessage();
 // The message when the mouse is there but cannot be opened (no permission on
 // its hidraw nodes), naming the fix.
 QString NoAccessMessage();
+// The notice of a hidden start on a desktop without a notification area.
+QString RunsWithoutTrayMessage();
 // The message when the lock function found no way to lock the session.
 QString SessionNotLockedMessage();
 
@@ -103,6 +105,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // notification area is there yet (the session's panel still starting), the
   // icon appears when one comes; a second plain start shows the window.
   void StartInTray();
+  // How long a hidden start waits for a notification area before it says
+  // how to open the driver (10 s in the product; tests shorten it).
+  void SetTrayGrace(std::chrono::milliseconds grace) { trayGrace_ = grace; }
 
   // The close sequence: six Alt releases, tray icon removed, the close
   // report, pointer speed back to 10 (when it can be read), window gone.
@@ -273,6 +278,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // Makes the native window and the buffer of its first paint, not shown yet.
   void PrepareSurface();
   void CreateTray();
+  void LogNoTrayOnce();
+  // A message that waits for nobody (the tests' sink where set).
+  void ShowNotice(const QString& text);
   // The tray's tip: the caption, the slot and the DPI level in the mouse.
   void UpdateTrayTip();
   void ShowTrayMenu();
@@ -311,6 +319,8 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   std::atomic<FeedbackNotifier*> feedback_{nullptr};
   bool ended_ = false;
   bool mouseRemoved_ = false;
+  bool noTrayLogged_ = false;
+  std::chrono::milliseconds trayGrace_{10000};
   // The message box being shown, closed when the window ends.
   QMessageBox* openMessage_ = nullptr;
   // The About box being shown, closed when the window ends.

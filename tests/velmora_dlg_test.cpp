@@ -555,6 +555,21 @@ TEST_F(WindowTest, WithoutANotificationAreaHidingMinimises) {
   EXPECT_FALSE(window->trayIcon()->isVisible());
 }
 
+// A hidden start where no notification area comes says once how to open
+// the driver, instead of running unseen.
+TEST_F(WindowTest, AHiddenStartWithoutANotificationAreaSaysHowToOpenTheDriver) {
+  Make();
+  ASSERT_TRUE(window->Start(CVelmoraDlg::StartMode::kHidden));
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  window->SetTrayGrace(std::chrono::milliseconds(50));
+  window->StartInTray();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 3000));
+  EXPECT_EQ(messages, std::vector<QString>{RunsWithoutTrayMessage()});
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("velmora --show")));
+  QTest::qWait(100);
+  EXPECT_EQ(messages.size(), 1u);
+}
+
 TEST_F(WindowTest, APowerEventAppliesAgain) {
   Run();
   mouse->ClearFeatureReports();
