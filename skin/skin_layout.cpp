@@ -201,8 +201,11 @@ bool ApplyTextSet(SkinLayout& layout, std::string_view language) {
   const std::filesystem::path file = TextSetFile(layout.skinsFolder, language);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
-    LogInfo(LogCategory::Ui,
-            "the skin has no text set " + file.filename().string() + "; its own texts are shown");
+    // A skin's own texts are Chinese, as the program's are: for Chinese a
+    // missing set is the normal case, worth no line.
+    if (language != "zh")
+      LogInfo(LogCategory::Ui,
+              "the skin has no text set " + file.filename().string() + "; its own texts are shown");
     return false;
   }
   const ini::Document set = ini::Document::Load(file);

@@ -156,7 +156,7 @@ const MainTexts kChinese = {
     QStringLiteral("用法：velmora [选项]"),
     QStringLiteral("All Files(*.ini)"),
     QStringLiteral("最小化(&N)"),
-    QStringLiteral("&About Velmora..."),
+    QStringLiteral("关于 Velmora(&A)..."),
     QStringLiteral("Velmora Version " VELMORA_VERSION),
 };
 

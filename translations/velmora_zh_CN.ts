@@ -9,7 +9,11 @@
     </message>
     <message>
         <source>Velmora Version 1.0</source>
-        <translation>Velmora Version 1.0</translation>
+        <translation type="vanished">Velmora Version 1.0</translation>
+    </message>
+    <message>
+        <source>Velmora Version %1</source>
+        <translation>Velmora Version %1</translation>
     </message>
 </context>
 <context>
@@ -35,16 +39,16 @@
         <translation>将 FILE 中的设置载入界面（--apply 再将其发送到鼠标）</translation>
     </message>
     <message>
-        <source>restore every slot's factory settings and apply them</source>
+        <source>restore every slot&apos;s factory settings and apply them</source>
         <translation>将所有配置恢复为出厂设置并应用</translation>
     </message>
     <message>
-        <source>show the driver's window</source>
+        <source>show the driver&apos;s window</source>
         <translation>显示驱动界面</translation>
     </message>
     <message>
         <source>close the driver (the mouse gets its closing report)</source>
-        <translation>退出驱动（并向鼠标发送关闭报告）</translation>
+        <translation type="vanished">退出驱动（并向鼠标发送关闭报告）</translation>
     </message>
     <message>
         <source>print the slot, DPI level and steps, LED mode and connection</source>
@@ -63,8 +67,8 @@
         <translation>显示版本并退出</translation>
     </message>
     <message>
-        <source>Try 'velmora --help' for the options.</source>
-        <translation>运行 'velmora --help' 查看可用选项。</translation>
+        <source>Try &apos;velmora --help&apos; for the options.</source>
+        <translation>运行 &apos;velmora --help&apos; 查看可用选项。</translation>
     </message>
     <message>
         <source>unknown option %1</source>
@@ -83,7 +87,7 @@
         <translation>%1 和 %2 不能同时使用</translation>
     </message>
     <message>
-        <source>--slot needs a number from 1 to 5, not "%1"</source>
+        <source>--slot needs a number from 1 to 5, not &quot;%1&quot;</source>
         <translation>--slot 需要 1 到 5 之间的数字，而不是“%1”</translation>
     </message>
     <message>
@@ -139,8 +143,92 @@ error); 2 a usage error, or no driver is running.
         <translation>显示（on）或关闭（off）DPI、灯光和配置切换的屏幕提示</translation>
     </message>
     <message>
-        <source>--osd needs on or off, not "%1"</source>
+        <source>--osd needs on or off, not &quot;%1&quot;</source>
         <translation>--osd 需要 on 或 off，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>slow colour cycle</source>
+        <translation>慢速循环变色</translation>
+    </message>
+    <message>
+        <source>fast colour cycle</source>
+        <translation>快速循环变色</translation>
+    </message>
+    <message>
+        <source>steady</source>
+        <translation>常亮</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>mode %1</source>
+        <translation>模式 %1</translation>
+    </message>
+    <message>
+        <source>slot: %1
+</source>
+        <translation>配置：%1
+</translation>
+    </message>
+    <message>
+        <source>slot being edited: %1 (not applied)
+</source>
+        <translation>正在编辑的配置：%1（未应用）
+</translation>
+    </message>
+    <message>
+        <source>the window has changes not saved
+</source>
+        <translation>界面中有未保存的更改
+</translation>
+    </message>
+    <message>
+        <source>DPI level: %1 of 4, %2 DPI (levels: %3)
+</source>
+        <translation>DPI 档位：%1/4，%2 DPI（各档位：%3）
+</translation>
+    </message>
+    <message>
+        <source>light: %1
+</source>
+        <translation>灯光：%1
+</translation>
+    </message>
+    <message>
+        <source>mouse: connected
+</source>
+        <translation>鼠标：已连接
+</translation>
+    </message>
+    <message>
+        <source>mouse: not connected
+</source>
+        <translation>鼠标：未连接
+</translation>
+    </message>
+    <message>
+        <source>driver version: %1
+</source>
+        <translation>驱动版本：%1
+</translation>
+    </message>
+    <message>
+        <source>The driver has ended; the changes not saved in its window were not saved.
+</source>
+        <translation>驱动已退出；界面中未保存的更改没有保存。
+</translation>
+    </message>
+    <message>
+        <source>Every slot and the macros are back to the factory settings, and applied.
+</source>
+        <translation>所有配置和宏已恢复为出厂设置并已应用。
+</translation>
+    </message>
+    <message>
+        <source>close the driver without asking (changes not saved in its window stay unsaved)</source>
+        <translation>直接退出驱动，不询问（界面中未保存的更改不会保存）</translation>
     </message>
 </context>
 <context>
@@ -172,6 +260,18 @@ error); 2 a usage error, or no driver is running.
     <message>
         <source>Not recordable</source>
         <translation>不可录制</translation>
+    </message>
+    <message>
+        <source>This is not a settings file exported by the driver</source>
+        <translation>不是导出的设置文件</translation>
+    </message>
+    <message>
+        <source>A setting is missing from this settings file</source>
+        <translation>设置文件缺少一项设置</translation>
+    </message>
+    <message>
+        <source>A setting in this file has a value that is not a number</source>
+        <translation>设置文件中有一项设置的值不是数字</translation>
     </message>
 </context>
 <context>
@@ -224,7 +324,7 @@ then start Velmora again.</source>
 然后重新启动 Velmora。</translation>
     </message>
     <message>
-        <source>This system has no /dev/uinput, so on this Wayland desktop Velmora's macros, shortcuts and mute key do nothing. Load the kernel's uinput module:
+        <source>This system has no /dev/uinput, so on this Wayland desktop Velmora&apos;s macros, shortcuts and mute key do nothing. Load the kernel&apos;s uinput module:
 %1
 (the Velmora package loads it at every start of the system), then start Velmora again.</source>
         <translation>此系统没有 /dev/uinput，因此在此 Wayland 桌面上，Velmora 的宏、快捷功能和静音键都不起作用。请加载内核的 uinput 模块：
@@ -306,7 +406,7 @@ then start Velmora again.</source>
     </message>
     <message>
         <source>&amp;About Velmora...</source>
-        <translation>&amp;About Velmora...</translation>
+        <translation>关于 Velmora(&amp;A)...</translation>
     </message>
 </context>
 <context>
@@ -326,6 +426,10 @@ then start Velmora again.</source>
     <message>
         <source>Applied. Click mouse button [%1] to start the driver.</source>
         <translation>配置完成，请点击鼠标第[%1]键运行驱动</translation>
+    </message>
+    <message>
+        <source>Driver running - changes not saved</source>
+        <translation>驱动运行中... 有未保存的更改</translation>
     </message>
 </context>
 <context>
@@ -370,6 +474,60 @@ then unplug the mouse and plug it in again.</source>
     <message>
         <source>Macro files (*.dat)</source>
         <translation>All Files(*.dat)</translation>
+    </message>
+    <message>
+        <source>The %1 driver is running. This desktop has no notification area to show it in: open it from the applications menu or with “velmora --show”.</source>
+        <translation>%1 驱动正在运行。此桌面没有可显示它的通知区域：请从应用程序菜单打开，或运行“velmora --show”。</translation>
+    </message>
+    <message>
+        <source>%1
+Slot %2, DPI level %3: %4 DPI</source>
+        <translation>%1
+配置 %2，DPI 档位 %3：%4 DPI</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>放弃</translation>
+    </message>
+    <message>
+        <source>Go back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Slot %1 and the macros have changes that are not saved.</source>
+        <translation>配置 %1 和宏有未保存的更改。</translation>
+    </message>
+    <message>
+        <source>Slot %1 has changes that are not saved.</source>
+        <translation>配置 %1 有未保存的更改。</translation>
+    </message>
+    <message>
+        <source>The macros have changes that are not saved.</source>
+        <translation>宏有未保存的更改。</translation>
+    </message>
+    <message>
+        <source>Save them before going on?</source>
+        <translation>继续之前是否保存？</translation>
+    </message>
+    <message>
+        <source>Restore the factory settings?</source>
+        <translation>恢复出厂设置？</translation>
+    </message>
+    <message>
+        <source>All five slots and the macros are replaced; this cannot be undone.</source>
+        <translation>全部五个配置和宏都将被替换，且无法撤销。</translation>
+    </message>
+    <message>
+        <source>Delete the macro “%1”?</source>
+        <translation>删除宏“%1”？</translation>
+    </message>
+    <message>
+        <source>Buttons given this macro lose it when it is saved.</source>
+        <translation>保存后，使用此宏的按键将失去它。</translation>
     </message>
 </context>
 </TS>
