@@ -87,13 +87,7 @@ class SimRun {
         QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
                     QStringLiteral("echo \"velmora-sim-pid $$ $DISPLAY\" >&2; exec \"$0\" \"$@\""), program} +
             arguments);
-    if (!process_.waitForStarted(5000)) return false;
-    QDeadlineTimer deadline(kStartTimeoutMs);
-    while (pid_.isEmpty() && !deadline.hasExpired() && process_.state() == QProcess::Running) {
-      process_.waitForReadyRead(100);
-      ReadErrors();
-    }
-    return !pid_.isEmpty();
+    return WaitForPid();
   }
 
   // Starts the program directly, on the desktop its environment names (a
@@ -104,13 +98,7 @@ class SimRun {
     process_.start(QStringLiteral("sh"),
                    {QStringLiteral("-c"),
                     QStringLiteral("echo \"velmora-sim-pid $$ $DISPLAY\" >&2; exec \"$0\" \"$@\""), program});
-    if (!process_.waitForStarted(5000)) return false;
-    QDeadlineTimer deadline(kStartTimeoutMs);
-    while (pid_.isEmpty() && !deadline.hasExpired() && process_.state() == QProcess::Running) {
-      process_.waitForReadyRead(100);
-      ReadErrors();
-    }
-    return !pid_.isEmpty();
+    return WaitForPid();
   }
 
   // The program's process id, once started.
@@ -175,6 +163,18 @@ class SimRun {
   const QString& display() const { return display_; }
 
  private:
+  // After the start: the program's pid, as the wrapper's first line of
+  // errors tells it; false when it never came.
+  bool WaitForPid() {
+    if (!process_.waitForStarted(5000)) return false;
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (pid_.isEmpty() && !deadline.hasExpired() && process_.state() == QProcess::Running) {
+      process_.waitForReadyRead(100);
+      ReadErrors();
+    }
+    return !pid_.isEmpty();
+  }
+
   void ReadErrors() {
     process_.setReadChannel(QProcess::StandardError);
     while (process_.canReadLine()) {
