@@ -21,8 +21,10 @@
 
 #include "app/about_dlg.h"
 #include "app/app_context.h"
+#include "app/core_texts.h"
 #include "app/menu_resources.h"
 #include "app/velmora_dlg.h"
+#include "config/file_messages.h"
 #include "config/ini_file.h"
 #include "sim/simulated_mouse.h"
 #include "skin/function_menu.h"
@@ -494,7 +496,7 @@ TEST_F(WindowTest, SettingsExportAndImportGoThroughSectionConfig7) {
   const ConfigState before = context->config.Snapshot();
   Click(Main(14));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("This is not a settings file exported by the driver\n")))
+  EXPECT_TRUE(messages[0].startsWith(TranslateCoreMessage(kMessageNotSettingsFileText) + '\n'))
       << messages[0].toStdString();
   EXPECT_EQ(context->config.Snapshot().config, before.config);
 }
@@ -620,7 +622,7 @@ TEST_F(WindowTest, TheSystemMenuOpensOnAltSpaceAndOnARightClickOnTheDragAreaOnly
   EXPECT_EQ(items, (std::vector<std::pair<QString, int>>{{QStringLiteral("最小化(&N)"), 0xF020},
                                                          {QStringLiteral("关闭(&C)"), 0xF060},
                                                          {QString(), 0},
-                                                         {QStringLiteral("&About Velmora..."), 16}}));
+                                                         {QStringLiteral("关于 Velmora(&A)..."), 16}}));
 
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
