@@ -30,7 +30,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
   fonts-arphic-uming fonts-wqy-zenhei clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream lintian
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio gzip sway seatd wev
+  qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio gzip sway seatd wev libwayland-dev foot
   systemd systemd-sysv udev dbus-user-session libpam-systemd
   gnome-shell gnome-shell-extension-appindicator kded5)
 

@@ -1,0 +1,16 @@
+# The desktops' focus sources against the real desktops: sway (a Wayland
+# client of its foreign-toplevel list), KWin (the driver's KWin script) and
+# GNOME Shell (the driver's extension). Each program starts its desktop once
+# and exits 77 (skipped) where it is not installed.
+if(VELMORA_CORE_ONLY)
+  return()
+endif()
+
+add_executable(wlr_foreign_toplevel_source_test wlr_foreign_toplevel_source_test.cpp)
+target_link_libraries(wlr_foreign_toplevel_source_test PRIVATE velmora_platform velmora_platform_linux_headers
+  velmora_desktop_shells GTest::gtest)
+velmora_headers(wlr_foreign_toplevel_source_test PRIVATE tests)
+add_test(NAME wlr_foreign_toplevel_source_test COMMAND wlr_foreign_toplevel_source_test)
+set_tests_properties(wlr_foreign_toplevel_source_test PROPERTIES LABELS wayland SKIP_RETURN_CODE 77
+  TIMEOUT 120 RESOURCE_LOCK desktop_shell)
+velmora_test_label_needs(wayland wlr_foreign_toplevel_source_test)
