@@ -14,3 +14,20 @@ add_test(NAME wlr_foreign_toplevel_source_test COMMAND wlr_foreign_toplevel_sour
 set_tests_properties(wlr_foreign_toplevel_source_test PROPERTIES LABELS wayland SKIP_RETURN_CODE 77
   TIMEOUT 120 RESOURCE_LOCK desktop_shell)
 velmora_test_label_needs(wayland wlr_foreign_toplevel_source_test)
+
+find_package(Qt6 REQUIRED COMPONENTS Core DBus Test)
+# velmora_add_focus_desktop_test(<name>): a program of its own main() on a
+# real desktop shell (desktop_session.h and its harnesses).
+function(velmora_add_focus_desktop_test name)
+  add_executable(${name} ${name}.cpp)
+  target_link_libraries(${name} PRIVATE velmora_platform_session velmora_platform_linux_headers
+    velmora_desktop_shells Qt6::Test GTest::gtest ${ARGN})
+  target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  velmora_headers(${name} PRIVATE tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS desktop SKIP_RETURN_CODE 77 TIMEOUT 300
+    RESOURCE_LOCK desktop_shell)
+  velmora_test_label_needs(desktop ${name})
+endfunction()
+
+velmora_add_focus_desktop_test(kwin_focus_source_test PkgConfig::VELMORA_X11)
