@@ -31,3 +31,4 @@ function(velmora_add_focus_desktop_test name)
 endfunction()
 
 velmora_add_focus_desktop_test(kwin_focus_source_test PkgConfig::VELMORA_X11)
+velmora_add_focus_desktop_test(gnome_shell_focus_source_test)

@@ -18,6 +18,7 @@
 
 #include "platform/linux/focus_report_receiver.h"
 #include "platform/linux/kwin_script_focus_source.h"
+#include "tests/focused_application_print.h"
 #include "tests/kwin_session.h"
 // Last: Xlib's macros (None, Bool) clash with Qt's and GoogleTest's names.
 #include <X11/Xatom.h>

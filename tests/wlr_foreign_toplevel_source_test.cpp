@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/desktop_session.h"
+#include "tests/focused_application_print.h"
 
 namespace velmora {
 namespace {
