@@ -57,7 +57,7 @@ class Reports {
 class Sway {
  public:
   static bool Installed() {
-    for (const char* program : {"sway", "swaymsg", "foot", "setpriv"}) {
+    for (const char* program : {"sway", "swaymsg", "foot", "setpriv", "weston"}) {
       bool found = false;
       for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
         found = found || access((fs::path(dir) / program).c_str(), X_OK) == 0;
@@ -169,14 +169,22 @@ TEST(WlrForeignToplevelSourceTest, ReportsTheWindowInFrontThenEachFocusMoveOnce)
   EXPECT_EQ(reports.seen(), expected) << Describe(reports.seen());
 }
 
-TEST(WlrForeignToplevelSourceTest, WithoutACompositorTheSourceDoesNotRunHere) {
+TEST(WlrForeignToplevelSourceTest, WithoutTheCompositorsListTheSourceDoesNotRunHere) {
+  // No compositor at all, and weston, which offers no foreign-toplevel list.
+  const pid_t weston = g_sway->session().Spawn(
+      {"weston", "--backend=headless-backend.so", "--socket=velmora-weston", "--idle-time=0"}, "weston");
+  const fs::path westonSocket = g_sway->session().runtimeDir() / "velmora-weston";
+  for (int i = 0; i < 500 && !fs::exists(westonSocket) && g_sway->session().Running(weston); ++i)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(fs::exists(westonSocket)) << g_sway->session().Log("weston");
+
   Reports reports;
-  {
-    setenv("WAYLAND_DISPLAY", "velmora-no-such-display", 1);
+  for (const char* display : {"velmora-no-such-display", "velmora-weston"}) {
+    setenv("WAYLAND_DISPLAY", display, 1);
     WlrForeignToplevelSource source;
-    EXPECT_FALSE(source.Watch(reports.callback()));
-    setenv("WAYLAND_DISPLAY", g_sway->waylandDisplay().c_str(), 1);
+    EXPECT_FALSE(source.Watch(reports.callback())) << display;
   }
+  setenv("WAYLAND_DISPLAY", g_sway->waylandDisplay().c_str(), 1);
   EXPECT_TRUE(reports.seen().empty());
 }
 
@@ -186,7 +194,7 @@ TEST(WlrForeignToplevelSourceTest, WithoutACompositorTheSourceDoesNotRunHere) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!velmora::Sway::Installed()) {
-    std::cerr << "skipped: sway, swaymsg, foot or setpriv is not installed\n";
+    std::cerr << "skipped: sway, swaymsg, foot, setpriv or weston is not installed\n";
     return 77;
   }
   if (geteuid() != 0) {
