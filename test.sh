@@ -22,7 +22,9 @@ cd "$(dirname "$0")"
 # recommends. systemd, udev, logind's PAM module and the user bus are what
 # the plug test's guest boots into (the host's own files, over QEMU).
 # GNOME Shell with its AppIndicator extension, KWin and kded5 are the real
-# desktops of the desktop tests.
+# desktops of the desktop tests. libwayland-dev builds the wlroots focus
+# source; sway with foot terminals (also GNOME Shell's Wayland clients) runs
+# its test.
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev libglib2.0-dev gsettings-desktop-schemas
   libxkbcommon-dev libxkbregistry-dev xkb-data nlohmann-json3-dev x11-xserver-utils

@@ -16,12 +16,17 @@ set_tests_properties(wlr_foreign_toplevel_source_test PROPERTIES LABELS wayland 
 velmora_test_label_needs(wayland wlr_foreign_toplevel_source_test)
 
 find_package(Qt6 REQUIRED COMPONENTS Core DBus Test)
-# velmora_add_focus_desktop_test(<name>): a program of its own main() on a
-# real desktop shell (desktop_session.h and its harnesses).
+# velmora_add_focus_desktop_test(<name> [SOURCE <file>] [LIBS ...]): a
+# program of its own main() on a real desktop shell (desktop_session.h and
+# its harnesses).
 function(velmora_add_focus_desktop_test name)
-  add_executable(${name} ${name}.cpp)
+  cmake_parse_arguments(T "" "SOURCE" "LIBS" ${ARGN})
+  if(NOT T_SOURCE)
+    set(T_SOURCE ${name}.cpp)
+  endif()
+  add_executable(${name} ${T_SOURCE})
   target_link_libraries(${name} PRIVATE velmora_platform_session velmora_platform_linux_headers
-    velmora_desktop_shells Qt6::Test GTest::gtest ${ARGN})
+    velmora_desktop_shells Qt6::Test GTest::gtest ${T_LIBS})
   target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   velmora_headers(${name} PRIVATE tests)
   add_test(NAME ${name} COMMAND ${name})
@@ -30,5 +35,9 @@ function(velmora_add_focus_desktop_test name)
   velmora_test_label_needs(desktop ${name})
 endfunction()
 
-velmora_add_focus_desktop_test(kwin_focus_source_test PkgConfig::VELMORA_X11)
+velmora_add_focus_desktop_test(kwin_focus_source_test LIBS PkgConfig::VELMORA_X11)
 velmora_add_focus_desktop_test(gnome_shell_focus_source_test)
+# The same with X windows under the shell's XWayland, as in a GNOME session.
+velmora_add_focus_desktop_test(gnome_shell_xwayland_focus_source_test SOURCE gnome_shell_focus_source_test.cpp
+  LIBS PkgConfig::VELMORA_X11)
+target_compile_definitions(gnome_shell_xwayland_focus_source_test PRIVATE VELMORA_GNOME_XWAYLAND)

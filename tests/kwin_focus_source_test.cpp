@@ -21,9 +21,7 @@
 #include "tests/focused_application_print.h"
 #include "tests/kwin_session.h"
 // Last: Xlib's macros (None, Bool) clash with Qt's and GoogleTest's names.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/x_probe_windows.h"
 
 namespace velmora {
 namespace {
@@ -35,50 +33,6 @@ constexpr char kScript[] = VELMORA_SOURCE_DIR "/packaging/kwin/velmora-focus.js"
 
 KWinSession* g_kwin = nullptr;
 QDBusConnection* g_bus = nullptr;
-
-// X windows of the test's own, with the class, title and pid KWin reads.
-class XWindows {
- public:
-  explicit XWindows(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-  ~XWindows() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  bool ok() const { return display_ != nullptr; }
-
-  Window Open(const std::string& className, const std::string& instance, const std::string& title) {
-    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 300, 200, 0, 0, 0);
-    std::string res_name = instance;
-    std::string res_class = className;
-    XClassHint hint{res_name.data(), res_class.data()};
-    XSetClassHint(display_, window, &hint);
-    const auto pid = static_cast<unsigned long>(getpid());
-    XChangeProperty(display_, window, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    XTextProperty machine{};
-    char* hostName = host;
-    if (XStringListToTextProperty(&hostName, 1, &machine) != 0) {
-      XSetWMClientMachine(display_, window, &machine);
-      XFree(machine.value);
-    }
-    SetTitle(window, title);
-    XMapWindow(display_, window);
-    XFlush(display_);
-    return window;
-  }
-
-  void SetTitle(Window window, const std::string& title) {
-    XStoreName(display_, window, title.c_str());
-    XChangeProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False),
-                    XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
-    XFlush(display_);
-  }
-
- private:
-  Display* display_;
-};
 
 struct Reports {
   std::vector<FocusedApplication> seen;
@@ -113,7 +67,7 @@ std::string Describe(const std::vector<FocusedApplication>& apps) {
 }
 
 TEST(KWinScriptFocusSourceTest, ReportsActivationsAndCaptionChangesThenUnloads) {
-  XWindows x(g_kwin->x11Display());
+  testing::XProbeWindows x(g_kwin->x11Display());
   ASSERT_TRUE(x.ok());
   x.Open("VelmoraProbeA", "probe-a", "Probe A window");
   const Window second = x.Open("VelmoraProbeB", "probe-b", "Probe B window");
@@ -156,7 +110,7 @@ TEST(KWinScriptFocusSourceTest, ReportsActivationsAndCaptionChangesThenUnloads) 
 }
 
 TEST(KWinScriptFocusSourceTest, AScriptLeftLoadedIsReplaced) {
-  XWindows x(g_kwin->x11Display());
+  testing::XProbeWindows x(g_kwin->x11Display());
   ASSERT_TRUE(x.ok());
   x.Open("VelmoraProbeC", "probe-c", "Probe C window");
   ASSERT_TRUE(QTest::qWaitFor([] { return Activate("Probe C window"); }, kWaitMs));
