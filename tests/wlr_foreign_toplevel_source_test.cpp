@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "tests/desktop_session.h"
 #include "tests/focused_application_print.h"
+#include "tests/warning_log.h"
 
 namespace velmora {
 namespace {
@@ -186,6 +188,34 @@ TEST(WlrForeignToplevelSourceTest, WithoutTheCompositorsListTheSourceDoesNotRunH
   }
   setenv("WAYLAND_DISPLAY", g_sway->waylandDisplay().c_str(), 1);
   EXPECT_TRUE(reports.seen().empty());
+}
+
+TEST(WlrForeignToplevelSourceTest, TheCompositorEndingIsSaidAndLeavesNoWindowInFront) {
+  auto other = std::make_unique<Sway>();
+  std::string error;
+  ASSERT_TRUE(other->Start(error)) << error;
+  ASSERT_TRUE(other->StartClient("velmora-probe-c"));
+  setenv("XDG_RUNTIME_DIR", other->session().runtimeDir().c_str(), 1);
+  setenv("WAYLAND_DISPLAY", other->waylandDisplay().c_str(), 1);
+
+  Reports reports;
+  testing::WarningLog log;
+  SetLogSink(&log);
+  {
+    WlrForeignToplevelSource source;
+    const bool watching = source.Watch(reports.callback());
+    setenv("XDG_RUNTIME_DIR", g_sway->session().runtimeDir().c_str(), 1);
+    setenv("WAYLAND_DISPLAY", g_sway->waylandDisplay().c_str(), 1);
+    ASSERT_TRUE(watching);
+    ASSERT_TRUE(reports.WaitFor(1));
+    other.reset();
+    ASSERT_TRUE(reports.WaitFor(2));
+  }
+  SetLogSink(nullptr);
+  EXPECT_EQ(reports.seen(),
+            (std::vector<FocusedApplication>{Probe("velmora-probe-c"), FocusedApplication{}}));
+  ASSERT_EQ(log.warnings.size(), 1u);
+  EXPECT_NE(log.warnings[0].find("lost the Wayland compositor"), std::string::npos) << log.warnings[0];
 }
 
 }  // namespace

@@ -194,36 +194,37 @@ bool WlrForeignToplevelSource::Watch(Callback onChange) {
 void WlrForeignToplevelSource::Run() {
   Connection& connection = *connection_;
   wl_display* display = connection.display;
+  const auto ended = [&](const std::string& why) {
+    LogWarning(LogCategory::Platform, "the focus source lost the Wayland compositor: " + why);
+    // Nothing is known in front any more: the switcher returns to the base.
+    for (Toplevel& toplevel : connection.toplevels) zwlr_foreign_toplevel_handle_v1_destroy(toplevel.handle);
+    connection.toplevels.clear();
+    connection.ReportFocus();
+  };
   connection.ReportFocus();
   for (;;) {
+    bool prepared = true;
     while (wl_display_prepare_read(display) != 0) {
-      if (wl_display_dispatch_pending(display) < 0) break;
+      if (wl_display_dispatch_pending(display) < 0) {
+        prepared = false;
+        break;
+      }
     }
+    if (!prepared) return ended(std::strerror(wl_display_get_error(display)));
+    // Only the few requests of closed handles wait here; a full socket
+    // sends them with the next round.
     wl_display_flush(display);
     pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
     const int ready = poll(fds, 2, -1);
-    if (ready < 0 && errno == EINTR) {
+    if (ready < 0 || (fds[1].revents & POLLIN) != 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+      const int pollError = errno;
       wl_display_cancel_read(display);
+      if (ready < 0 && pollError != EINTR) return ended(std::string("poll: ") + std::strerror(pollError));
+      if (ready > 0 && (fds[1].revents & POLLIN) != 0) return;
       continue;
     }
-    if (ready < 0 || (fds[1].revents & POLLIN) != 0) {
-      wl_display_cancel_read(display);
-      return;
-    }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
-      wl_display_cancel_read(display);
-      continue;
-    }
-    if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
-      LogWarning(LogCategory::Platform, std::string("the Wayland compositor's connection ended: ") +
-                                            std::strerror(wl_display_get_error(display)));
-      // Nothing is known in front any more; the switcher returns to the base.
-      for (Toplevel& toplevel : connection.toplevels)
-        zwlr_foreign_toplevel_handle_v1_destroy(toplevel.handle);
-      connection.toplevels.clear();
-      connection.ReportFocus();
-      return;
-    }
+    if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0)
+      return ended(std::strerror(wl_display_get_error(display)));
     connection.ReportFocus();
   }
 }

@@ -1,8 +1,8 @@
 // The focused application on a wlroots compositor (sway, Hyprland, river,
 // ...): the toplevel whose state holds "activated" in the compositor's
 // zwlr_foreign_toplevel_manager_v1 list, with its app_id and title. XWayland
-// windows are in that list too (app_id is their WM_CLASS class), which is why
-// this source goes before the X server's on such a desktop.
+// windows are in that list too (sway gives their WM_CLASS class as app_id),
+// which is why this source goes before the X server's on such a desktop.
 #pragma once
 
 #include <array>
