@@ -28,7 +28,9 @@ KWinScriptFocusSource::KWinScriptFocusSource(QDBusConnection bus, std::string sc
     : bus_(std::move(bus)), script_(std::move(script)) {}
 
 KWinScriptFocusSource::~KWinScriptFocusSource() {
-  Unload();
+  // Only the script this source loaded: a source that never ran asks KWin
+  // nothing.
+  if (loaded_) Unload();
   receiver_.reset();
 }
 
