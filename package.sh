@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 build=${1:-build}
 
-PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libhidapi-dev libx11-dev libxtst-dev libevdev-dev libglib2.0-dev
+PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libhidapi-dev libx11-dev libxtst-dev libevdev-dev libglib2.0-dev libwayland-dev
   dpkg-dev file)
 
 if [ "${VELMORA_SKIP_INSTALL:-0}" != 1 ]; then

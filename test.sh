@@ -22,7 +22,9 @@ cd "$(dirname "$0")"
 # recommends. systemd, udev, logind's PAM module and the user bus are what
 # the plug test's guest boots into (the host's own files, over QEMU).
 # GNOME Shell with its AppIndicator extension, KWin and kded5 are the real
-# desktops of the desktop tests.
+# desktops of the desktop tests. libwayland-dev builds the wlroots focus
+# source; sway with foot terminals (also GNOME Shell's Wayland clients) runs
+# its test.
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libhidapi-dev libx11-dev libxext-dev libxtst-dev libevdev-dev libglib2.0-dev gsettings-desktop-schemas
   libxkbcommon-dev libxkbregistry-dev xkb-data nlohmann-json3-dev x11-xserver-utils
@@ -30,7 +32,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
   fonts-arphic-uming fonts-wqy-zenhei clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream lintian
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio gzip sway seatd wev
+  qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio gzip sway seatd wev libwayland-dev foot
   systemd systemd-sysv udev dbus-user-session libpam-systemd
   gnome-shell gnome-shell-extension-appindicator kded5 plasma-workspace plasma-desktop qtwayland5)
 

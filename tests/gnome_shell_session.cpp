@@ -48,7 +48,7 @@ Environment GnomeShellSession::clientEnvironment() const {
   return env;
 }
 
-bool GnomeShellSession::Start(std::string& error, bool xwayland) {
+bool GnomeShellSession::Start(std::string& error, bool xwayland, const std::vector<fs::path>& extensions) {
   if (!session_.ok()) {
     error = "no private session folder";
     return false;
@@ -69,16 +69,25 @@ bool GnomeShellSession::Start(std::string& error, bool xwayland) {
   }
 
   std::error_code copyError;
-  const fs::path extensions = session_.dataHome() / "gnome-shell" / "extensions";
-  fs::create_directories(extensions, copyError);
-  fs::copy(fs::path(VELMORA_SOURCE_DIR) / "tests/desktop/gnome-shell-control", extensions / kControlExtension,
+  const fs::path installed = session_.dataHome() / "gnome-shell" / "extensions";
+  fs::create_directories(installed, copyError);
+  fs::copy(fs::path(VELMORA_SOURCE_DIR) / "tests/desktop/gnome-shell-control", installed / kControlExtension,
            fs::copy_options::recursive, copyError);
   if (copyError) {
     error = "cannot install the control extension: " + copyError.message();
     return false;
   }
+  std::string enabled = std::string("['") + kControlExtension + "', '" + kTrayExtension + "'";
+  for (const fs::path& extension : extensions) {
+    fs::copy(extension, installed / extension.filename(), fs::copy_options::recursive, copyError);
+    if (copyError) {
+      error = "cannot install " + extension.string() + ": " + copyError.message();
+      return false;
+    }
+    enabled += ", '" + extension.filename().string() + "'";
+  }
+  enabled += "]";
   // Through the real dconf of the private session, before the shell reads it.
-  const std::string enabled = std::string("['") + kControlExtension + "', '" + kTrayExtension + "']";
   const CommandResult set =
       session_.Run({"gsettings", "set", "org.gnome.shell", "enabled-extensions", enabled});
   if (set.exitCode != 0) {

@@ -43,7 +43,10 @@ class GnomeShellSession {
   // until the shell's XWayland is up too (as in a GNOME session, where
   // DISPLAY is set and X11 clients run beside Wayland ones). On failure,
   // error says why, with the shell's log.
-  bool Start(std::string& error, bool xwayland = false);
+  // extensions: folders of further extensions (each named by its uuid),
+  // installed into the session's data folder and enabled before the start.
+  bool Start(std::string& error, bool xwayland = false,
+             const std::vector<std::filesystem::path>& extensions = {});
 
   DesktopSession& session() { return session_; }
 

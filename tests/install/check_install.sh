@@ -52,6 +52,9 @@ expected=(
   usr/bin/velmora usr/bin/velmora-sim
   usr/share/velmora/config.ini usr/share/velmora/defMacro.dat usr/share/velmora/defMacro_en.dat
   usr/share/velmora/skins/skin_main.ini usr/share/velmora/skins/main_mask.jpg
+  usr/share/velmora/kwin/velmora-focus.js
+  usr/share/gnome-shell/extensions/velmora-focus@velmora.org/metadata.json
+  usr/share/gnome-shell/extensions/velmora-focus@velmora.org/extension.js
   usr/share/applications/velmora.desktop usr/share/applications/velmora-sim.desktop
   usr/share/icons/hicolor/scalable/apps/velmora.svg
   usr/share/metainfo/velmora.metainfo.xml
@@ -82,6 +85,11 @@ if [ "$mode" = --destdir ]; then
   cmp -s "$source/skins/defMacro.dat" "$usr/share/velmora/defMacro.dat" || fail "defMacro.dat differs from skins/"
   cmp -s "$source/skins/defMacro_en.dat" "$usr/share/velmora/defMacro_en.dat" ||
     fail "defMacro_en.dat differs from skins/"
+  cmp -s "$source/packaging/kwin/velmora-focus.js" "$usr/share/velmora/kwin/velmora-focus.js" ||
+    fail "velmora-focus.js differs from packaging/kwin/"
+  diff -r "$source/packaging/gnome-shell/velmora-focus@velmora.org" \
+    "$usr/share/gnome-shell/extensions/velmora-focus@velmora.org" >/dev/null ||
+    fail "the GNOME Shell extension differs from packaging/gnome-shell/"
 fi
 
 # The validators.
