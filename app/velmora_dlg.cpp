@@ -199,7 +199,8 @@ bool CVelmoraDlg::Start(StartMode mode) {
       ShowMessage(NoAccessMessage());
     else
       ShowMessage(InsertMouseMessage(), QMessageBox::Information);
-    CloseSequence(found.status == MouseSearch::kNoAccess ? "the mouse may not be opened" : "no mouse connected");
+    CloseSequence(found.status == MouseSearch::kNoAccess ? "the mouse may not be opened"
+                                                         : "no mouse connected");
     return false;
   }
 
@@ -602,6 +603,21 @@ void CVelmoraDlg::SelectAndApplySlot(int32_t slot) {
   InvalidateWindow();
   // A script switched the slot, likely while the window is hidden.
   Feedback({.kind = FeedbackEvent::Kind::kSlot, .slot = ctx_.config.Snapshot().currentSlot});
+}
+
+bool CVelmoraDlg::ApplySlotFollowingFocus(int32_t slot) {
+  if (ended() || !ctx_.link.deviceFound()) return false;
+  if (UnsavedChanges()) {
+    LogInfo(LogCategory::Ui, "application slots: slot " + std::to_string(slot) +
+                                 " not put into effect while the window holds unsaved changes");
+    return false;
+  }
+  LoadSlot(slot);
+  // A failed save cannot happen here: nothing is saved.
+  (void)ctx_.applier.Apply(ApplyRecord::kNone);
+  InvalidateWindow();
+  Feedback({.kind = FeedbackEvent::Kind::kSlot, .slot = slot});
+  return true;
 }
 
 void CVelmoraDlg::NextSlotAndApply() {
