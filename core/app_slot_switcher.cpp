@@ -27,6 +27,8 @@ void AppSlotSwitcher::OnFocus(const FocusedApplication& app) {
     // A title change is a change (a title rule may match now); the same
     // report again is none.
     if (app == active_) return;
+    LogDebug(LogCategory::Config, "application slots: in front \"" + app.appId + "\" \"" + app.title +
+                                      "\" pid " + std::to_string(app.pid));
     active_ = app;
     due_ = Clock::now() + s_.settle;
   }
@@ -90,7 +92,11 @@ void AppSlotSwitcher::Run() {
 void AppSlotSwitcher::Decide(const FocusedApplication& app) {
   const std::optional<int32_t> ruled = MatchAppRules(s_.rules.Snapshot(), app, s_.executableOf);
   const int32_t target = ruled ? *ruled : s_.baseSlot();
-  if (target == 0 || target == s_.slotInEffect()) return;
+  if (target == 0 || target == s_.slotInEffect()) {
+    LogDebug(LogCategory::Config, "application slots: \"" + app.appId + "\" settled, slot " +
+                                      std::to_string(target) + " already in effect");
+    return;
+  }
   LogInfo(LogCategory::Config, "application slots: \"" + app.appId + "\" in front, slot " +
                                    std::to_string(target) + (ruled ? " by its rule" : " (the base slot)"));
   s_.apply(target);

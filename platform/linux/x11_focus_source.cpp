@@ -179,6 +179,9 @@ void X11FocusSource::Run(Callback onChange) {
     // A burst (focus and title set together) is read once.
     if (changed) follow();
     if (stopRequested_) break;
+    // follow's replies may have brought events along into Xlib's queue, where
+    // poll on the socket cannot see them: they would wait for the next event.
+    if (XQLength(display_) > 0) continue;
     // A dead connection (server gone) ends the thread: the last focus stays.
     if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
     if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) break;
