@@ -142,6 +142,14 @@ error); 2 a usage error, or no driver is running.
         <source>--osd needs on or off, not "%1"</source>
         <translation>--osd 需要 on 或 off，而不是“%1”</translation>
     </message>
+    <message>
+        <source>let the slot follow the program in front by the application slot rules (on), or not (off)</source>
+        <translation>按应用程序配置规则让配置跟随前台程序切换（on），或不跟随（off）</translation>
+    </message>
+    <message>
+        <source>--auto-switch needs on or off, not "%1"</source>
+        <translation>--auto-switch 需要 on 或 off，而不是“%1”</translation>
+    </message>
 </context>
 <context>
     <name>velmora::CoreText</name>
