@@ -21,7 +21,14 @@ AppSlotSwitcher::~AppSlotSwitcher() {
 }
 
 void AppSlotSwitcher::OnFocus(const FocusedApplication& app) {
-  if (s_.ownPid != 0 && app.pid == s_.ownPid) return;
+  if (s_.ownPid != 0 && app.pid == s_.ownPid) {
+    // Window managers pass through "no window" on the way to the driver's
+    // window: that moment was no change either, and the application before
+    // it counts as staying in front.
+    const std::lock_guard lock(mutex_);
+    if (due_ && active_ == FocusedApplication{}) active_ = previous_;
+    return;
+  }
   {
     const std::lock_guard lock(mutex_);
     // A title change is a change (a title rule may match now); the same
@@ -29,6 +36,7 @@ void AppSlotSwitcher::OnFocus(const FocusedApplication& app) {
     if (app == active_) return;
     LogDebug(LogCategory::Config, "application slots: in front \"" + app.appId + "\" \"" + app.title +
                                       "\" pid " + std::to_string(app.pid));
+    previous_ = active_;
     active_ = app;
     due_ = Clock::now() + s_.settle;
   }

@@ -59,8 +59,9 @@ class AppSlotSwitcher {
   AppSlotSwitcher(const AppSlotSwitcher&) = delete;
   AppSlotSwitcher& operator=(const AppSlotSwitcher&) = delete;
 
-  // A focus source's report. The driver's own windows are ignored; anything
-  // else restarts the settle time.
+  // A focus source's report. The driver's own windows are ignored, and so
+  // is a moment of no window in front just before one; anything else
+  // restarts the settle time.
   void OnFocus(const FocusedApplication& app);
 
   // Decide again at once, without settle time: the rules, the feature's
@@ -85,6 +86,8 @@ class AppSlotSwitcher {
   std::condition_variable wake_;
   // All below guarded by mutex_.
   FocusedApplication active_;
+  // The one reported before active_.
+  FocusedApplication previous_;
   std::optional<Clock::time_point> due_;
   bool stopping_ = false;
   uint64_t switches_ = 0;

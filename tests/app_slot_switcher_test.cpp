@@ -108,10 +108,15 @@ TEST_F(AppSlotSwitcherTest, NothingHappensForTheSlotInEffectTheDriversOwnWindows
   switcher.OnFocus(Window("game"));
   ASSERT_TRUE(WaitUntil([&] { return switcher.switches() == 1; }));
 
-  // The driver's own window and its menus: the game's slot stays.
+  // The driver's own window and its menus, reached through a moment of no
+  // window in front as window managers do: the game's slot stays.
+  switcher.OnFocus(FocusedApplication{});
   switcher.OnFocus(Window("velmora", "Velmora", kOwnPid));
   switcher.OnFocus(Window("velmora", "", kOwnPid));
+  std::this_thread::sleep_for(kSettle * 2);
+  EXPECT_EQ(switcher.active(), Window("game"));
   switcher.OnFocus(Window("game"));  // the same window again
+  std::this_thread::sleep_for(kSettle * 2);
   const uint64_t wakeups = switcher.wakeups();
   std::this_thread::sleep_for(kSettle * 4);
   EXPECT_EQ(switcher.wakeups(), wakeups);
