@@ -34,7 +34,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio gzip sway seatd wev libwayland-dev foot
   systemd systemd-sysv udev dbus-user-session libpam-systemd
-  gnome-shell gnome-shell-extension-appindicator kded5 plasma-workspace plasma-desktop qtwayland5)
+  gnome-shell gnome-shell-extension-appindicator kded5 plasma-workspace plasma-desktop qtwayland5 wmctrl)
 
 # Stage timing: stage_begin NAME ... stage_end around each step; the table
 # is printed when the script ends, whichever way it ends.

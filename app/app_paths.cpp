@@ -21,6 +21,7 @@ constexpr char kAppName[] = "velmora";
 constexpr char kConfigName[] = "config.ini";
 constexpr char kMacroName[] = "Macro.dat";
 constexpr char kSettingsName[] = "velmora.ini";
+constexpr char kAppSlotsName[] = "app-slots.conf";
 constexpr char kSkinsName[] = "skins";
 // A skins folder counts when it holds the main page's INI file; an empty or
 // half-made folder in the user's data folder does not hide the installed one.
@@ -112,6 +113,7 @@ AppPaths PortableAppPaths(const fs::path& folder) {
   paths.configFile = folder / kConfigName;
   paths.macroFile = folder / kMacroName;
   paths.settingsFile = folder / kSettingsName;
+  paths.appSlotsFile = folder / kAppSlotsName;
   paths.skinsFolder = folder / kSkinsName;
   paths.factoryConfig = paths.configFile;
   paths.factoryMacros = paths.skinsFolder / skin::files::kDefaultMacros;
@@ -140,6 +142,7 @@ AppPaths ResolveAppPaths(const fs::path& exeFolder, bool writable, const XdgFold
   paths.configFile = userFolder / kConfigName;
   paths.macroFile = userFolder / kMacroName;
   paths.settingsFile = userFolder / kSettingsName;
+  paths.appSlotsFile = userFolder / kAppSlotsName;
   paths.skinsFolder = FirstHolding(skinFolders, fs::path(kSkinsName) / kSkinMarker).parent_path();
   paths.factoryConfig = FirstHolding(factoryFolders, kConfigName);
   paths.factoryMacros = FirstHolding(factoryFolders, skin::files::kDefaultMacros);

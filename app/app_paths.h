@@ -39,6 +39,8 @@ struct AppPaths {
   std::filesystem::path macroFile;
   // The driver's own settings (config/driver_settings.h), beside config.ini.
   std::filesystem::path settingsFile;
+  // The application slots' rules (config/app_rules.h), beside config.ini.
+  std::filesystem::path appSlotsFile;
   std::filesystem::path skinsFolder;
   // Where restore defaults reads the factory slots and the default macros.
   // Portable: config.ini itself (its CfgReset sections) and skins/defMacro.dat.

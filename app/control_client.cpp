@@ -41,6 +41,7 @@ QString MethodOf(ControlAction action) {
     case ControlAction::kImport: return QStringLiteral("Import");
     case ControlAction::kFactoryReset: return QStringLiteral("FactoryReset");
     case ControlAction::kSetOnScreenFeedback: break;
+    case ControlAction::kSetAutoSwitch: break;
     case ControlAction::kShow: return QStringLiteral("Show");
     case ControlAction::kQuit: return QStringLiteral("Quit");
     case ControlAction::kStatus: break;
@@ -244,11 +245,13 @@ int RunControlClient(const CommandLine& command, QDBusConnection bus, std::FILE*
   // and the user is told so.
   const bool unsavedAtQuit =
       command.action == ControlAction::kQuit && DriverHasUnsavedChanges(bus, service, path, interface);
-  if (command.action == ControlAction::kSetOnScreenFeedback) {
+  if (command.action == ControlAction::kSetOnScreenFeedback ||
+      command.action == ControlAction::kSetAutoSwitch) {
+    const bool feedback = command.action == ControlAction::kSetOnScreenFeedback;
     QDBusMessage call = QDBusMessage::createMethodCall(
         service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-    call << interface << QStringLiteral("OnScreenFeedback")
-         << QVariant::fromValue(QDBusVariant(command.onScreenFeedback));
+    call << interface << (feedback ? QStringLiteral("OnScreenFeedback") : QStringLiteral("AutoSwitch"))
+         << QVariant::fromValue(QDBusVariant(feedback ? command.onScreenFeedback : command.autoSwitch));
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) return Refused(reply, err);
     return kExitDone;

@@ -53,6 +53,11 @@ constexpr OptionSpec kOptions[] = {
      QT_TRANSLATE_NOOP("velmora::CommandLine",
                        "show (on) or stop (off) the short on-screen notices of DPI, light and slot changes"),
      CommandLine::Mode::kControl, ControlAction::kSetOnScreenFeedback},
+    {"--auto-switch", "on|off",
+     QT_TRANSLATE_NOOP(
+         "velmora::CommandLine",
+         "let the slot follow the program in front by the application slot rules (on), or not (off)"),
+     CommandLine::Mode::kControl, ControlAction::kSetAutoSwitch},
     {"--show", "", QT_TRANSLATE_NOOP("velmora::CommandLine", "show the driver's window"),
      CommandLine::Mode::kControl, ControlAction::kShow},
     {"--quit", "",
@@ -152,6 +157,14 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
           } else if (usageError.empty()) {
             usageError =
                 Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "--osd needs on or off, not \"%1\""), *value);
+          }
+        } else if (option->action == ControlAction::kSetAutoSwitch) {
+          if (*value == "on" || *value == "off") {
+            line.autoSwitch = *value == "on";
+          } else if (usageError.empty()) {
+            usageError =
+                Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "--auto-switch needs on or off, not \"%1\""),
+                   *value);
           }
         } else if (value) {
           if (value->empty() && usageError.empty())

@@ -22,6 +22,7 @@ enum class ControlAction {
   kImport,
   kFactoryReset,
   kSetOnScreenFeedback,
+  kSetAutoSwitch,
   kShow,
   kQuit,
   kStatus
@@ -43,6 +44,8 @@ struct CommandLine {
   std::string file;
   // --osd on|off: whether the running driver shows its on-screen notices.
   bool onScreenFeedback = false;
+  // --auto-switch on|off: whether the slot follows the application in front.
+  bool autoSwitch = false;
   // --status --json.
   bool json = false;
   // --hidden (starting the driver only): into the tray without showing the

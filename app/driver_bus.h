@@ -12,5 +12,6 @@ inline constexpr char kInterface[] = "org.velmora.Driver1";
 inline constexpr char kErrorInvalidSlot[] = "org.velmora.Driver1.Error.InvalidSlot";
 inline constexpr char kErrorNoMouse[] = "org.velmora.Driver1.Error.NoMouse";
 inline constexpr char kErrorFileError[] = "org.velmora.Driver1.Error.FileError";
+inline constexpr char kErrorInvalidRule[] = "org.velmora.Driver1.Error.InvalidRule";
 
 }  // namespace velmora::bus

@@ -24,9 +24,10 @@ void LogUi(const QString& text) {
 
 }  // namespace
 
-DriverBusService::DriverBusService(AppContext& context, CVelmoraDlg& window)
-    : ctx_(context), window_(window) {
+DriverBusService::DriverBusService(AppContext& context, CVelmoraDlg& window, AppSlots& appSlots)
+    : ctx_(context), window_(window), appSlots_(appSlots) {
   connect(&window_, &CVelmoraDlg::viewChanged, this, &DriverBusService::SchedulePublish);
+  connect(&appSlots_, &AppSlots::activeChanged, this, &DriverBusService::SchedulePublish);
   if (FeedbackNotifier* feedback = window_.feedback())
     connect(feedback, &FeedbackNotifier::enabledChanged, this, &DriverBusService::SchedulePublish);
 }
@@ -109,6 +110,23 @@ void DriverBusService::SetOnScreenFeedback(bool on) {
   if (FeedbackNotifier* feedback = window_.feedback()) feedback->SetEnabled(on);
 }
 
+bool DriverBusService::AutoSwitch() const {
+  return appSlots_.autoSwitch();
+}
+
+void DriverBusService::SetAutoSwitch(bool on) {
+  if (const QString problem = appSlots_.SetAutoSwitch(on); !problem.isEmpty())
+    Fail(bus::kErrorFileError, problem);
+}
+
+uint DriverBusService::BaseSlot() const {
+  return appSlots_.baseSlot();
+}
+
+QString DriverBusService::ActiveApplication() const {
+  return appSlots_.activeApplication();
+}
+
 QVariantMap DriverBusService::Properties() const {
   // One snapshot, so that the values published together belong together:
   // all of them what the mouse holds, the slot loaded for editing beside.
@@ -125,7 +143,10 @@ QVariantMap DriverBusService::Properties() const {
           {QStringLiteral("Connected"), ctx_.link.deviceFound()},
           {QStringLiteral("UnsavedChanges"), window_.UnsavedChanges()},
           {QStringLiteral("Version"), Version()},
-          {QStringLiteral("OnScreenFeedback"), OnScreenFeedback()}};
+          {QStringLiteral("OnScreenFeedback"), OnScreenFeedback()},
+          {QStringLiteral("AutoSwitch"), AutoSwitch()},
+          {QStringLiteral("BaseSlot"), BaseSlot()},
+          {QStringLiteral("ActiveApplication"), ActiveApplication()}};
 }
 
 void DriverBusService::SchedulePublish() {
@@ -225,6 +246,21 @@ void DriverBusService::Quit() {
   // The reply goes out first; the close sequence then runs from the event
   // loop, as for the tray menu's quit.
   window_.RequestClose();
+}
+
+QList<AppRuleEntry> DriverBusService::GetRules() {
+  return appSlots_.Rules();
+}
+
+void DriverBusService::SetRules(const QList<AppRuleEntry>& rules) {
+  bool invalid = false;
+  if (const QString problem = appSlots_.SetRules(rules, &invalid); !problem.isEmpty())
+    Fail(invalid ? bus::kErrorInvalidRule : bus::kErrorFileError, problem);
+}
+
+void DriverBusService::SetActiveApplication(const QString& appId, const QString& title, uint pid) {
+  appSlots_.SetActiveApplication(
+      {.appId = appId.toStdString(), .instanceName = {}, .title = title.toStdString(), .pid = pid});
 }
 
 }  // namespace velmora

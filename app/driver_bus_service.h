@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "app/app_context.h"
+#include "app/app_slots.h"
 
 namespace velmora {
 
@@ -34,10 +35,13 @@ class DriverBusService : public QObject, protected QDBusContext {
   Q_PROPERTY(uint EditedSlot READ EditedSlot)
   Q_PROPERTY(bool UnsavedChanges READ UnsavedChanges)
   Q_PROPERTY(bool OnScreenFeedback READ OnScreenFeedback WRITE SetOnScreenFeedback)
+  Q_PROPERTY(bool AutoSwitch READ AutoSwitch WRITE SetAutoSwitch)
+  Q_PROPERTY(uint BaseSlot READ BaseSlot)
+  Q_PROPERTY(QString ActiveApplication READ ActiveApplication)
 
  public:
-  // Both outlive the service. Window thread.
-  DriverBusService(AppContext& context, CVelmoraDlg& window);
+  // All outlive the service. Window thread.
+  DriverBusService(AppContext& context, CVelmoraDlg& window, AppSlots& appSlots);
   ~DriverBusService() override;
 
   // Exports the object and takes the name on bus. False (and logged) when
@@ -57,6 +61,13 @@ class DriverBusService : public QObject, protected QDBusContext {
   // and stores the choice in the driver's settings file.
   bool OnScreenFeedback() const;
   void SetOnScreenFeedback(bool on);
+  // Application slots: whether the slot follows the application in front
+  // (writable, stored in the rules file), the slot chosen by hand, and the
+  // application id in front.
+  bool AutoSwitch() const;
+  void SetAutoSwitch(bool on);
+  uint BaseSlot() const;
+  QString ActiveApplication() const;
 
  public slots:
   void SelectSlot(uint slot);
@@ -68,6 +79,11 @@ class DriverBusService : public QObject, protected QDBusContext {
   void Show();
   void Hide();
   void Quit();
+  QList<velmora::AppRuleEntry> GetRules();
+  // Qualified: QtDBus finds the D-Bus type of a slot's argument by its
+  // registered name.
+  void SetRules(const QList<velmora::AppRuleEntry>& rules);
+  void SetActiveApplication(const QString& appId, const QString& title, uint pid);
 
  private:
   QVariantMap Properties() const;
@@ -82,6 +98,7 @@ class DriverBusService : public QObject, protected QDBusContext {
 
   AppContext& ctx_;
   CVelmoraDlg& window_;
+  AppSlots& appSlots_;
   std::optional<QDBusConnection> bus_;
   bool ownsName_ = false;
   QVariantMap published_;

@@ -10,13 +10,14 @@
 #include <utility>
 
 #include "app/app_context.h"
+#include "app/app_slots.h"
 #include "app/driver_bus_service.h"
 #include "app/feedback_notifier.h"
 #include "app/input_problem_notice.h"
 #include "app/notice_window.h"
 #include "app/velmora_dlg.h"
-#include "i18n/ui_language.h"
 #include "config/driver_settings.h"
+#include "i18n/ui_language.h"
 #include "platform/log.h"
 #include "platform/platform_bindings.h"
 #include "platform/termination_signals.h"
@@ -93,7 +94,10 @@ int RunDriver(const DriverOptions& options) {
       // Once the configuration is applied: a script that finds the driver on
       // the bus finds it ready. A shown window is painted first: the bus
       // connection need not hold up the first frame.
-      DriverBusService service(*context, window);
+      // After start-up's apply: the slot it recorded is the base slot.
+      AppSlots appSlots(*context, window);
+      appSlots.Start();
+      DriverBusService service(*context, window, appSlots);
       bool registered = false;
       const auto registerOnBus = [&service, &registered] {
         if (!std::exchange(registered, true)) service.Register(QDBusConnection::sessionBus());

@@ -643,6 +643,21 @@ void CVelmoraDlg::SelectAndApplySlot(int32_t slot) {
   Feedback({.kind = FeedbackEvent::Kind::kSlot, .slot = ctx_.config.Snapshot().currentSlot});
 }
 
+bool CVelmoraDlg::ApplySlotFollowingFocus(int32_t slot) {
+  if (ended() || !ctx_.link.deviceFound()) return false;
+  if (UnsavedChanges()) {
+    LogInfo(LogCategory::Ui, "application slots: slot " + std::to_string(slot) +
+                                 " not put into effect while the window holds unsaved changes");
+    return false;
+  }
+  LoadSlot(slot);
+  // A failed save cannot happen here: nothing is saved.
+  (void)ctx_.applier.Apply(ApplyRecord::kNone);
+  InvalidateWindow();
+  Feedback({.kind = FeedbackEvent::Kind::kSlot, .slot = slot});
+  return true;
+}
+
 void CVelmoraDlg::NextSlotAndApply() {
   SelectAndApplySlot(NextSlot(ctx_.config.Snapshot().currentSlot));
 }

@@ -141,6 +141,12 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   void SelectAndApplySlot(int32_t slot);
   // The next-slot function's step (after 5 comes 1), then apply.
   void NextSlotAndApply();
+  // Application slots, window thread: puts slot into effect as choosing it
+  // does (reports, pointer speed, repaint, notice) but records nothing in
+  // config.ini. Skipped (and logged) while the window holds unsaved edits,
+  // which loading another slot would drop, and after the close sequence.
+  // True when applied.
+  bool ApplySlotFollowingFocus(int32_t slot);
   void ApplyNow();
   void FactoryReset();
   // Import and export of a named file, as the window's buttons do after

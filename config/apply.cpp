@@ -35,7 +35,7 @@ ConfigApplier::ConfigApplier(ConfigModel& shared, ConfigStore& store, DeviceLink
       pointerSpeed_(pointerSpeed),
       notifier_(notifier) {}
 
-SaveResult ConfigApplier::Apply() {
+SaveResult ConfigApplier::Apply(ApplyRecord record) {
   std::lock_guard applying(applyMutex_);
 
   // A prompt still waiting from an earlier apply is replaced by this one.
@@ -61,7 +61,9 @@ SaveResult ConfigApplier::Apply() {
     applied = state.applied;
     slot = state.currentSlot;
   });
-  SaveResult saved = store_.SaveApplied(slot, config);
+  const bool recorded = record == ApplyRecord::kInFiles;
+  SaveResult saved = recorded ? store_.SaveApplied(slot, config) : SaveResult();
+  if (recorded) recordedSlot_.store(slot, std::memory_order_relaxed);
 
   for (int n = 1; n <= kProgrammableButtons; ++n) {
     const int deviceCode = ButtonDeviceCode(n, config.buttonCodes[static_cast<std::size_t>(n - 1)]);
@@ -89,8 +91,8 @@ SaveResult ConfigApplier::Apply() {
   // not needed. A failed set is not reported.
   if (pointerSpeed_.Read()) (void)pointerSpeed_.Set(SystemPointerSpeed(config.pointerSpeed));
 
-  SaveResult slotSaved = store_.Save(store_.configFile(), slot, config);
-  LogInfo(LogCategory::Config, "applied slot " + std::to_string(slot));
+  SaveResult slotSaved = recorded ? store_.Save(store_.configFile(), slot, config) : SaveResult();
+  LogInfo(LogCategory::Config, "applied slot " + std::to_string(slot) + (recorded ? "" : " (not recorded)"));
   return saved ? slotSaved : saved;
 }
 

@@ -4,6 +4,7 @@
 // the first-click hand-over when some button became PC-side.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -22,6 +23,12 @@ namespace velmora {
 // one (buttons 1..5: their mouse index), else 0; never the PC-side code.
 int ButtonDeviceCode(int button, int32_t functionCode);
 
+// Whether an apply records the slot in config.ini. A slot the user chose
+// (window, tray, command line, next-slot button) is recorded; a slot that
+// follows the application in front is not: config.ini keeps the slot the
+// user chose, and switching windows all day writes no file.
+enum class ApplyRecord : uint8_t { kInFiles, kNone };
+
 class ConfigApplier {
  public:
   ConfigApplier(ConfigModel& shared, ConfigStore& store, DeviceLink& link, RuntimeFlags& flags,
@@ -33,7 +40,13 @@ class ConfigApplier {
   // ConfigModel while it writes files or sends reports. A failed save of
   // config.ini (already logged by the store) does not stop the apply; the
   // first one is returned for the window to show.
-  SaveResult Apply();
+  // With ApplyRecord::kNone, the mouse, the pointer speed and the window
+  // get the same as with kInFiles, and no file is written.
+  SaveResult Apply(ApplyRecord record = ApplyRecord::kInFiles);
+
+  // The slot the last recorded apply wrote to config.ini (the slot the user
+  // chose); 0 before the first. Any thread.
+  int32_t recordedSlot() const { return recordedSlot_.load(std::memory_order_relaxed); }
 
  private:
   ConfigModel& shared_;
@@ -44,6 +57,7 @@ class ConfigApplier {
   PointerSpeed& pointerSpeed_;
   WindowNotifier& notifier_;
   std::mutex applyMutex_;
+  std::atomic<int32_t> recordedSlot_{0};
 };
 
 }  // namespace velmora

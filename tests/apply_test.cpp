@@ -183,6 +183,30 @@ TEST(Apply, RecordsTheSlotAndTheConfigurationInEffect) {
   EXPECT_EQ(state.applied.dpiActions, (std::array<int32_t, 6>{0, 0, 0, 0, 0, kDpiDown}));
 }
 
+TEST(Apply, AnUnrecordedApplyDoesAllButWriteTheFile) {
+  DriverRig rig;
+  MouseConfig config = ConfigWithButtons({1, 31, 3, 5, 4, 18});
+  config.pointerSpeed = 7;
+  rig.Configure(config, 2);
+  rig.applier.Apply();
+  ASSERT_EQ(rig.applier.recordedSlot(), 2);
+  const auto reportsBefore = rig.mouse->featureReports().size();
+  const std::string fileBefore = ini::Document::Load(rig.store.configFile()).Serialize();
+
+  MouseConfig other = ConfigWithButtons({1, 2, 3, 5, 4, 1});
+  other.pointerSpeed = 12;
+  rig.Configure(other, 4);
+  EXPECT_TRUE(rig.applier.Apply(ApplyRecord::kNone));
+
+  EXPECT_EQ(rig.mouse->featureReports().size(), reportsBefore + 8);
+  EXPECT_EQ(rig.mouse->state().buttonDeviceCodes, (std::array<uint8_t, 6>{1, 2, 3, 4, 5, 1}));
+  EXPECT_EQ(rig.pointer.current.load(), 12);
+  EXPECT_EQ(rig.State().applied.slotInMouse, 4);
+  EXPECT_EQ(rig.notifier.invalidations.load(), 2);
+  EXPECT_EQ(ini::Document::Load(rig.store.configFile()).Serialize(), fileBefore);
+  EXPECT_EQ(rig.applier.recordedSlot(), 2);
+}
+
 TEST(Apply, WithoutAMouseEverythingButTheReportsStillHappens) {
   DriverRig rig({}, /*attachMouse=*/false);
   MouseConfig config;

@@ -20,6 +20,8 @@ expect "$(complete_words velmora --st)" "--status"
 expect "$(complete_words velmora --slot '')" "1 2 3 4 5"
 expect "$(complete_words velmora --os)" "--osd"
 expect "$(complete_words velmora --osd o)" "on off"
+expect "$(complete_words velmora --auto)" "--auto-switch"
+expect "$(complete_words velmora --auto-switch o)" "on off"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"

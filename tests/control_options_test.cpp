@@ -22,6 +22,7 @@ TEST(ControlOptions, EachControlOptionWithItsArgument) {
     std::string file;
     bool json;
     bool onScreenFeedback = false;
+    bool autoSwitch = false;
   };
   const std::vector<Case> cases = {
       {{"--slot", "3"}, ControlAction::kSelectSlot, 3, "", false},
@@ -37,6 +38,8 @@ TEST(ControlOptions, EachControlOptionWithItsArgument) {
       {{"--json", "--status"}, ControlAction::kStatus, 0, "", true},
       {{"--osd", "on"}, ControlAction::kSetOnScreenFeedback, 0, "", false, true},
       {{"--osd=off"}, ControlAction::kSetOnScreenFeedback, 0, "", false, false},
+      {{"--auto-switch", "on"}, ControlAction::kSetAutoSwitch, 0, "", false, false, true},
+      {{"--auto-switch=off"}, ControlAction::kSetAutoSwitch, 0, "", false, false, false},
       // The toolkit's own options are left to it.
       {{"-platform", "offscreen", "--apply"}, ControlAction::kApply, 0, "", false},
   };
@@ -49,6 +52,7 @@ TEST(ControlOptions, EachControlOptionWithItsArgument) {
     EXPECT_EQ(line.file, c.file);
     EXPECT_EQ(line.json, c.json);
     EXPECT_EQ(line.onScreenFeedback, c.onScreenFeedback);
+    EXPECT_EQ(line.autoSwitch, c.autoSwitch);
   }
 }
 
@@ -65,6 +69,7 @@ TEST(ControlOptions, UsageErrorsSayWhatIsWrong) {
       {{"--json"}, "--json goes with --status"},
       {{"--osd"}, "--osd needs on|off"},
       {{"--osd", "yes"}, "--osd needs on or off, not \"yes\""},
+      {{"--auto-switch", "1"}, "--auto-switch needs on or off, not \"1\""},
       {{"--apply", "--json"}, "--json goes with --status"},
       {{"--hidden", "--apply"}, "--hidden starts the driver; it goes with no other option"},
   };

@@ -12,3 +12,5 @@ velmora_add_test(action_executor_test LABEL unit SOURCES action_executor_test.cp
 if(TARGET velmora_hidapi)
   velmora_add_test(hidapi_device_test LABEL unit SOURCES hidapi_device_test.cpp LIBS velmora_hidapi velmora_platform_linux_headers)
 endif()
+velmora_add_test(app_slot_switcher_test LABEL unit SOURCES app_slot_switcher_test.cpp
+  LIBS velmora_core velmora_sim velmora_test_support)

@@ -15,6 +15,8 @@ if(NOT VELMORA_CORE_ONLY)
     SOURCES xtest_input_sink_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_X11)
   velmora_add_test(x11_pointer_speed_test LABEL x11
     SOURCES x11_pointer_speed_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_X11)
+  velmora_add_test(x11_focus_source_test LABEL x11
+    SOURCES x11_focus_source_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_X11)
   velmora_add_test(x11_error_trap_test LABEL x11
     SOURCES x11_error_trap_test.cpp LIBS velmora_platform velmora_platform_linux_headers PkgConfig::VELMORA_X11)
   velmora_add_test(platform_bindings_test LABEL x11

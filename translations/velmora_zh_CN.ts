@@ -229,6 +229,12 @@ error); 2 a usage error, or no driver is running.
     <message>
         <source>close the driver without asking (changes not saved in its window stay unsaved)</source>
         <translation>直接退出驱动，不询问（界面中未保存的更改不会保存）</translation>
+        <source>let the slot follow the program in front by the application slot rules (on), or not (off)</source>
+        <translation>按应用程序配置规则让配置跟随前台程序切换（on），或不跟随（off）</translation>
+    </message>
+    <message>
+        <source>--auto-switch needs on or off, not "%1"</source>
+        <translation>--auto-switch 需要 on 或 off，而不是“%1”</translation>
     </message>
 </context>
 <context>

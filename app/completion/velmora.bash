@@ -8,7 +8,7 @@ _velmora() {
       COMPREPLY=($(compgen -W '1 2 3 4 5' -- "$cur"))
       return
       ;;
-    --osd)
+    --osd|--auto-switch)
       COMPREPLY=($(compgen -W 'on off' -- "$cur"))
       return
       ;;
@@ -19,6 +19,6 @@ _velmora() {
       ;;
   esac
   COMPREPLY=($(compgen -W '--slot --next-slot --apply --export --import --factory-reset
-    --osd --show --quit --status --json --hidden --help --version' -- "$cur"))
+    --osd --auto-switch --show --quit --status --json --hidden --help --version' -- "$cur"))
 }
 complete -F _velmora velmora

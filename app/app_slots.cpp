@@ -1,0 +1,131 @@
+#include "app/app_slots.h"
+
+#include <QCoreApplication>
+#include <QDBusMetaType>
+#include <QMetaObject>
+#include <QPointer>
+#include <utility>
+
+#include "app/velmora_dlg.h"
+#include "platform/focus_sources.h"
+#include "platform/log.h"
+
+namespace velmora {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const AppRuleEntry& entry) {
+  argument.beginStructure();
+  argument << entry.kind << entry.text << entry.slot << entry.enabled;
+  argument.endStructure();
+  return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, AppRuleEntry& entry) {
+  argument.beginStructure();
+  argument >> entry.kind >> entry.text >> entry.slot >> entry.enabled;
+  argument.endStructure();
+  return argument;
+}
+
+AppSlots::AppSlots(AppContext& context, CVelmoraDlg& window)
+    : ctx_(context), window_(window), rules_(context.paths.appSlotsFile, *context.platform.files) {
+  qDBusRegisterMetaType<AppRuleEntry>();
+  qDBusRegisterMetaType<QList<AppRuleEntry>>();
+  rules_.Load();
+  QPointer<CVelmoraDlg> target(&window_);
+  switcher_ = std::make_unique<AppSlotSwitcher>(AppSlotSwitcher::Services{
+      .rules = rules_,
+      .executableOf = ProcessExecutable,
+      .baseSlot = [this] { return ctx_.applier.recordedSlot(); },
+      .slotInEffect = [this] { return ctx_.config.Snapshot().currentSlot; },
+      .busy = [this] { return SlotSwitchMustWait(ctx_.flags); },
+      // The switcher's thread only queues the switch: the window thread
+      // applies slots, as for every other way of choosing one.
+      .apply =
+          [target](int32_t slot) {
+            QMetaObject::invokeMethod(
+                target,
+                [target, slot] {
+                  if (target) target->ApplySlotFollowingFocus(slot);
+                },
+                Qt::QueuedConnection);
+          },
+      .ownPid = static_cast<uint32_t>(QCoreApplication::applicationPid()),
+  });
+}
+
+AppSlots::~AppSlots() {
+  // The source's thread reports into the switcher: it ends first.
+  source_.reset();
+  switcher_.reset();
+}
+
+void AppSlots::Start() {
+  if (source_) return;
+  source_ = WatchFocus([this](const FocusedApplication& app) { SetActiveApplication(app); });
+  mechanism_ = source_ ? QString::fromStdString(source_->mechanism()) : QString();
+}
+
+void AppSlots::SetActiveApplication(const FocusedApplication& app) {
+  switcher_->OnFocus(app);
+  QMetaObject::invokeMethod(this, &AppSlots::activeChanged, Qt::QueuedConnection);
+}
+
+QList<AppRuleEntry> AppSlots::Rules() const {
+  QList<AppRuleEntry> entries;
+  for (const AppRule& rule : rules_.Snapshot().rules) {
+    entries << AppRuleEntry{QString::fromUtf8(AppRuleKindName(rule.kind).data(),
+                                              static_cast<qsizetype>(AppRuleKindName(rule.kind).size())),
+                            QString::fromStdString(rule.text), static_cast<uint>(rule.slot), rule.enabled};
+  }
+  return entries;
+}
+
+QString AppSlots::SetRules(const QList<AppRuleEntry>& entries, bool* invalid) {
+  *invalid = true;
+  AppRuleSet set = rules_.Snapshot();
+  set.rules.clear();
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const AppRuleEntry& entry = entries[i];
+    const std::optional<AppRule::Kind> kind = ParseAppRuleKind(entry.kind.toStdString());
+    if (!kind) {
+      return QStringLiteral("rule %1: \"%2\" is none of app, exe, title").arg(i + 1).arg(entry.kind);
+    }
+    // Slots past the int range would wrap: bounded before the cast.
+    const int32_t slot = entry.slot > 5 ? 0 : static_cast<int32_t>(entry.slot);
+    AppRule rule{*kind, entry.text.toStdString(), slot, entry.enabled};
+    if (const std::string problem = AppRuleProblem(rule); !problem.empty()) {
+      return QStringLiteral("rule %1: %2").arg(i + 1).arg(QString::fromStdString(problem));
+    }
+    set.rules.push_back(std::move(rule));
+  }
+  *invalid = false;
+  return Store(std::move(set));
+}
+
+bool AppSlots::autoSwitch() const {
+  return rules_.Snapshot().autoSwitch;
+}
+
+QString AppSlots::SetAutoSwitch(bool on) {
+  AppRuleSet set = rules_.Snapshot();
+  set.autoSwitch = on;
+  return Store(std::move(set));
+}
+
+QString AppSlots::Store(AppRuleSet set) {
+  const SaveResult saved = rules_.Set(std::move(set));
+  if (!saved) return QString::fromStdString(saved.error());
+  switcher_->Reevaluate();
+  emit activeChanged();
+  return {};
+}
+
+uint AppSlots::baseSlot() const {
+  return static_cast<uint>(std::max(ctx_.applier.recordedSlot(), 0));
+}
+
+QString AppSlots::activeApplication() const {
+  return QString::fromStdString(switcher_->active().appId);
+}
+
+}  // namespace velmora
