@@ -26,6 +26,7 @@ constexpr char kSkinsName[] = "skins";
 // A skins folder counts when it holds the main page's INI file; an empty or
 // half-made folder in the user's data folder does not hide the installed one.
 constexpr char kSkinMarker[] = "skin_main.ini";
+constexpr char kKwinScript[] = "kwin/velmora-focus.js";
 
 fs::path AbsoluteOrEmpty(const std::optional<std::string>& value) {
   if (!value || value->empty()) return {};
@@ -118,6 +119,7 @@ AppPaths PortableAppPaths(const fs::path& folder) {
   paths.factoryConfig = paths.configFile;
   paths.factoryMacros = paths.skinsFolder / skin::files::kDefaultMacros;
   paths.dialogFolder = folder;
+  paths.kwinScript = folder / kKwinScript;
   return paths;
 }
 
@@ -147,6 +149,7 @@ AppPaths ResolveAppPaths(const fs::path& exeFolder, bool writable, const XdgFold
   paths.factoryConfig = FirstHolding(factoryFolders, kConfigName);
   paths.factoryMacros = FirstHolding(factoryFolders, skin::files::kDefaultMacros);
   paths.dialogFolder = documents;
+  paths.kwinScript = FirstHolding(factoryFolders, kKwinScript);
   return paths;
 }
 

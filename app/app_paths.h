@@ -48,6 +48,9 @@ struct AppPaths {
   std::filesystem::path factoryMacros;
   // Where the import and export dialogs open.
   std::filesystem::path dialogFolder;
+  // The KWin script that tells application slots the window in front on
+  // KDE Plasma (loaded into KWin at run time).
+  std::filesystem::path kwinScript;
 };
 
 // The default macro set of languageCode ("en", "zh") where there is one

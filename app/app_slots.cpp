@@ -9,6 +9,7 @@
 #include "app/velmora_dlg.h"
 #include "platform/focus_sources.h"
 #include "platform/log.h"
+#include "platform/platform_bindings.h"
 
 namespace velmora {
 
@@ -61,7 +62,8 @@ AppSlots::~AppSlots() {
 
 void AppSlots::Start() {
   if (source_) return;
-  source_ = WatchFocus([this](const FocusedApplication& app) { SetActiveApplication(app); });
+  source_ = WatchDesktopFocus(ctx_.paths.kwinScript.string(),
+                              [this](const FocusedApplication& app) { SetActiveApplication(app); });
   mechanism_ = source_ ? QString::fromStdString(source_->mechanism()) : QString();
 }
 

@@ -8,3 +8,8 @@ endif()
 if(NOT EXISTS ${APP_DIR}/Macro.dat)
   file(COPY_FILE ${MACRO_SOURCE} ${APP_DIR}/Macro.dat)
 endif()
+# The KWin script application slots load on KDE, kept current with the tree.
+if(DEFINED KWIN_SCRIPT_SOURCE)
+  file(MAKE_DIRECTORY ${APP_DIR}/kwin)
+  file(COPY_FILE ${KWIN_SCRIPT_SOURCE} ${APP_DIR}/kwin/velmora-focus.js ONLY_IF_DIFFERENT)
+endif()

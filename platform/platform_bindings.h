@@ -32,6 +32,7 @@
 
 #include "platform/feedback_sink.h"
 #include "platform/file_replacer.h"
+#include "platform/focus_source.h"
 #include "platform/input_sink.h"
 #include "platform/key_capture.h"
 #include "platform/pointer_speed.h"
@@ -106,5 +107,14 @@ std::unique_ptr<PowerMonitor> CreatePowerMonitor(const std::optional<std::string
 // application's; empty: no notices there), chosen at the first notice and
 // logged (platform/linux/feedback_chain.h).
 std::unique_ptr<FeedbackSink> CreateFeedbackSink(std::function<std::unique_ptr<FeedbackSink>()> ownWindow);
+
+// The application in front, for application slots: the driver's KWin script
+// on KDE Plasma (kwinScript: its file), the driver's GNOME Shell extension
+// on GNOME, both reporting to this process's session-bus connection; else
+// wlroots' foreign-toplevel protocol or the X server (WatchFocus). The first
+// that watches, logged; nullptr where none does. Window thread; the KDE and
+// GNOME sources call back on it, the others on their own threads.
+std::unique_ptr<FocusSource> WatchDesktopFocus(const std::string& kwinScript,
+                                               const FocusSource::Callback& onChange);
 
 }  // namespace velmora

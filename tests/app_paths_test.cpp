@@ -51,6 +51,8 @@ class AppPathsTest : public ::testing::Test {
     WriteFile(prefix / "share/velmora/skins/skin_main.ini", "skin");
     WriteFile(prefix / "share/velmora/config.ini", "[CfgReset2]\r\nK1=1\r\n");
     WriteFile(prefix / "share/velmora/defMacro.dat", "[Macros]\r\nmacroNum=0\r\n");
+    fs::create_directories(prefix / "share/velmora/kwin");
+    WriteFile(prefix / "share/velmora/kwin/velmora-focus.js", "// script");
   }
   XdgFolders Xdg() const {
     return {dir / "config", dir / "data", {dir / "usr/local/share", dir / "usr/share"}};
@@ -72,6 +74,7 @@ TEST_F(AppPathsTest, AWritableFolderWithItsSkinIsPortable) {
   EXPECT_EQ(paths.factoryConfig, folder / "config.ini");
   EXPECT_EQ(paths.factoryMacros, folder / "skins/defMacro.dat");
   EXPECT_EQ(paths.dialogFolder, folder);
+  EXPECT_EQ(paths.kwinScript, folder / "kwin/velmora-focus.js");
 
   // The same folder read-only is an installation.
   EXPECT_FALSE(ResolveAppPaths(folder, false, Xdg(), dir / "Documents").portable);
@@ -90,6 +93,7 @@ TEST_F(AppPathsTest, AnInstalledProgramUsesTheUsersFoldersAndTheFactoryFiles) {
   EXPECT_EQ(paths.factoryConfig, dir / "usr/share/velmora/config.ini");
   EXPECT_EQ(paths.factoryMacros, dir / "usr/share/velmora/defMacro.dat");
   EXPECT_EQ(paths.dialogFolder, dir / "Documents");
+  EXPECT_EQ(paths.kwinScript, dir / "usr/share/velmora/kwin/velmora-focus.js");
 
   // A skin of the user's own comes first; an empty folder there does not.
   fs::create_directories(dir / "data/velmora/skins");

@@ -9,6 +9,7 @@
 #include "platform/platform_bindings.h"
 
 #if VELMORA_WITH_X11
+#include "platform/linux/wlr_foreign_toplevel_source.h"
 #include "platform/linux/x11_focus_source.h"
 #endif
 
@@ -21,6 +22,10 @@ namespace {
 std::vector<std::unique_ptr<FocusSource>> FocusSourcesOfThisDesktop() {
   std::vector<std::unique_ptr<FocusSource>> sources;
 #if VELMORA_WITH_X11
+  // sway, Hyprland, river...: a Wayland compositor that offers the
+  // foreign-toplevel protocol (the others refuse its Watch).
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') sources.push_back(std::make_unique<WlrForeignToplevelSource>());
   // On a Wayland desktop the X server knows XWayland's windows only, and
   // would report the desktop itself whenever a native window is in front:
   // worse than no source, since the rules would seem to work.

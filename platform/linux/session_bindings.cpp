@@ -5,7 +5,10 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include "platform/focus_sources.h"
 #include "platform/linux/feedback_chain.h"
+#include "platform/linux/gnome_shell_focus_source.h"
+#include "platform/linux/kwin_script_focus_source.h"
 #include "platform/linux/local_socket_single_instance.h"
 #include "platform/linux/logind_power_monitor.h"
 #include "platform/log.h"
@@ -33,6 +36,23 @@ std::unique_ptr<PowerMonitor> CreatePowerMonitor(const std::optional<std::string
 
 std::unique_ptr<FeedbackSink> CreateFeedbackSink(std::function<std::unique_ptr<FeedbackSink>()> ownWindow) {
   return std::make_unique<FeedbackChain>(QDBusConnection::sessionBus(), std::move(ownWindow));
+}
+
+std::unique_ptr<FocusSource> WatchDesktopFocus(const std::string& kwinScript,
+                                               const FocusSource::Callback& onChange) {
+  // The shells' own sources first: on their Wayland sessions nothing else
+  // sees the native windows, and on X11 they know the window in front
+  // better than the root window's property does.
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  std::unique_ptr<FocusSource> shells[] = {std::make_unique<KWinScriptFocusSource>(bus, kwinScript),
+                                           std::make_unique<GnomeShellFocusSource>(bus, IsWaylandSession())};
+  for (std::unique_ptr<FocusSource>& source : shells) {
+    if (source->Watch(onChange)) {
+      LogInfo(LogCategory::Platform, "application in front: " + source->mechanism());
+      return std::move(source);
+    }
+  }
+  return WatchFocus(onChange);
 }
 
 }  // namespace velmora
