@@ -165,7 +165,8 @@ TEST(ActionExecutor, LedSwitchTogglesBetweenDarkAndTheFirstMode) {
   }
   SetLogSink(nullptr);
   // The debug line names the function, not only its number.
-  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "button 2: function 19 (light on/off)"), log.lines.end());
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "button 2: function 19 (light on/off)"), lines.end());
 }
 
 TEST(ActionExecutor, KeyFunctionsSendTheirExactEvents) {

@@ -588,9 +588,10 @@ TEST_F(WindowTest, TheSystemsCloseRequestRunsTheCloseSequence) {
   EXPECT_EQ(finished->count(), 1);
   EXPECT_TRUE(mouse->state().closed);
   // An orderly end says why in the log.
-  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
-                      "the driver ends: the window was closed (Alt+F4 or its menu)"),
-            log.lines.end());
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "the driver ends: the window was closed (Alt+F4 or its menu)"),
+      lines.end());
 }
 
 // The window paints the pages' state markers over each page and hands a
