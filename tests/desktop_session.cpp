@@ -309,4 +309,13 @@ std::string GdbusValue(const std::string& reply) {
   return text;
 }
 
+std::string MissingPrograms(std::initializer_list<const char*> programs) {
+  std::string missing;
+  for (const char* program : programs) {
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) missing += std::string(missing.empty() ? "" : ", ") + program;
+  }
+  return missing;
+}
+
 }  // namespace velmora::testing

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,6 +88,10 @@ class DesktopSession {
   pid_t group_ = -1;
   std::vector<pid_t> children_;
 };
+
+// The programs of the list that are not on PATH, joined by ", "; empty when
+// all are there.
+std::string MissingPrograms(std::initializer_list<const char*> programs);
 
 // The value of a one-value gdbus reply such as "(true,)", "(0.5,)" or
 // "('text',)", unquoted; empty when the reply has another shape.

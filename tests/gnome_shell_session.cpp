@@ -18,11 +18,6 @@ constexpr char kWatcherName[] = "org.kde.StatusNotifierWatcher";
 constexpr std::chrono::seconds kShellStartTimeout{60};
 constexpr std::chrono::seconds kExtensionTimeout{20};
 
-bool Installed(const std::string& program) {
-  const std::string command = "command -v " + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
 std::string Method(const char* member) {
   return std::string(kControlInterface) + "." + member;
 }
@@ -30,9 +25,7 @@ std::string Method(const char* member) {
 }  // namespace
 
 std::string GnomeShellSession::MissingComponents() {
-  std::string missing;
-  for (const char* program : {"gnome-shell", "dbus-daemon", "gdbus", "gsettings"})
-    if (!Installed(program)) missing += std::string(missing.empty() ? "" : ", ") + program;
+  std::string missing = MissingPrograms({"gnome-shell", "dbus-daemon", "gdbus", "gsettings"});
   if (!fs::exists(fs::path("/usr/share/gnome-shell/extensions") / kTrayExtension))
     missing += std::string(missing.empty() ? "" : ", ") + "gnome-shell-extension-appindicator";
   return missing;

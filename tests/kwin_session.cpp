@@ -4,9 +4,10 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QVariantMap>
-#include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "tests/test_support.h"
 
 namespace velmora::testing {
 namespace {
@@ -21,18 +22,6 @@ constexpr char kConnectionName[] = "velmora-kwin-session";
 // machine.
 constexpr std::chrono::seconds kStartTimeout{60};
 
-bool Installed(const std::string& program) {
-  const std::string command = "command -v " + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 KWinSession::KWinSession() = default;
@@ -43,10 +32,7 @@ KWinSession::~KWinSession() {
 }
 
 std::string KWinSession::MissingComponents() {
-  std::string missing;
-  for (const char* program : {"kwin_wayland", "Xwayland", "kded5", "dbus-daemon", "gdbus"})
-    if (!Installed(program)) missing += std::string(missing.empty() ? "" : ", ") + program;
-  return missing;
+  return MissingPrograms({"kwin_wayland", "Xwayland", "kded5", "dbus-daemon", "gdbus"});
 }
 
 Environment KWinSession::clientEnvironment() const {
@@ -106,7 +92,7 @@ bool KWinSession::Start(std::string& error) {
   const auto xDeadline = std::chrono::steady_clock::now() + kStartTimeout;
   while (!fs::exists(xEnv) && std::chrono::steady_clock::now() < xDeadline && session_.Running(kwinPid))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::istringstream xLines(ReadText(xEnv));
+  std::istringstream xLines(ReadFile(xEnv));
   std::getline(xLines, display_);
   std::getline(xLines, xauthority_);
   if (display_.empty()) {
