@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/linux/focus_report_receiver.h"
+#include "tests/focus_reports.h"
 #include "tests/focused_application_print.h"
 #include "tests/gnome_shell_session.h"
 #include "tests/warning_log.h"
@@ -35,28 +36,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing::GnomeShellSession;
 
+using testing::Describe;
+using Reports = testing::FocusReports;
+
 constexpr int kWaitMs = 15000;
 constexpr char kExtension[] = VELMORA_SOURCE_DIR "/packaging/gnome-shell/velmora-focus@velmora.org";
 
 GnomeShellSession* g_shell = nullptr;
 QDBusConnection* g_bus = nullptr;
-
-struct Reports {
-  std::vector<FocusedApplication> seen;
-  FocusSource::Callback callback() {
-    return [this](const FocusedApplication& app) { seen.push_back(app); };
-  }
-  bool WaitFor(size_t count) {
-    return QTest::qWaitFor([&] { return seen.size() >= count; }, kWaitMs);
-  }
-};
-
-std::string Describe(const std::vector<FocusedApplication>& apps) {
-  std::string text;
-  for (const FocusedApplication& app : apps)
-    text += "[" + app.appId + " | " + app.title + " | " + std::to_string(app.pid) + "] ";
-  return text;
-}
 
 bool SetExtension(bool enabled) {
   const auto reply = g_shell->session().Call(

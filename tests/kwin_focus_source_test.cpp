@@ -18,6 +18,7 @@
 
 #include "platform/linux/focus_report_receiver.h"
 #include "platform/linux/kwin_script_focus_source.h"
+#include "tests/focus_reports.h"
 #include "tests/focused_application_print.h"
 #include "tests/kwin_session.h"
 // Last: Xlib's macros (None, Bool) clash with Qt's and GoogleTest's names.
@@ -28,21 +29,14 @@ namespace {
 
 using testing::KWinSession;
 
+using testing::Describe;
+using Reports = testing::FocusReports;
+
 constexpr int kWaitMs = 10000;
 constexpr char kScript[] = VELMORA_SOURCE_DIR "/packaging/kwin/velmora-focus.js";
 
 KWinSession* g_kwin = nullptr;
 QDBusConnection* g_bus = nullptr;
-
-struct Reports {
-  std::vector<FocusedApplication> seen;
-  FocusSource::Callback callback() {
-    return [this](const FocusedApplication& app) { seen.push_back(app); };
-  }
-  bool WaitFor(size_t count) {
-    return QTest::qWaitFor([&] { return seen.size() >= count; }, kWaitMs);
-  }
-};
 
 bool Activate(const std::string& caption) {
   const auto windows = g_kwin->Windows(caption);
@@ -56,14 +50,6 @@ bool ScriptLoaded() {
   call << QString::fromLatin1(KWinScriptFocusSource::kScriptName);
   const QDBusReply<bool> reply = g_bus->call(call);
   return reply.isValid() && reply.value();
-}
-
-std::string Describe(const std::vector<FocusedApplication>& apps) {
-  std::string text;
-  for (const FocusedApplication& app : apps)
-    text += "[" + app.appId + " | " + app.instanceName + " | " + app.title + " | " + std::to_string(app.pid) +
-            "] ";
-  return text;
 }
 
 TEST(KWinScriptFocusSourceTest, ReportsActivationsAndCaptionChangesThenUnloads) {
