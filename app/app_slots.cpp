@@ -1,7 +1,6 @@
 #include "app/app_slots.h"
 
 #include <QCoreApplication>
-#include <QDBusMetaType>
 #include <QMetaObject>
 #include <QPointer>
 #include <utility>
@@ -13,24 +12,9 @@
 
 namespace velmora {
 
-QDBusArgument& operator<<(QDBusArgument& argument, const AppRuleEntry& entry) {
-  argument.beginStructure();
-  argument << entry.kind << entry.text << entry.slot << entry.enabled;
-  argument.endStructure();
-  return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, AppRuleEntry& entry) {
-  argument.beginStructure();
-  argument >> entry.kind >> entry.text >> entry.slot >> entry.enabled;
-  argument.endStructure();
-  return argument;
-}
-
 AppSlots::AppSlots(AppContext& context, CVelmoraDlg& window)
     : ctx_(context), window_(window), rules_(context.paths.appSlotsFile, *context.platform.files) {
-  qDBusRegisterMetaType<AppRuleEntry>();
-  qDBusRegisterMetaType<QList<AppRuleEntry>>();
+  RegisterAppRuleEntry();
   rules_.Load();
   QPointer<CVelmoraDlg> target(&window_);
   switcher_ = std::make_unique<AppSlotSwitcher>(AppSlotSwitcher::Services{

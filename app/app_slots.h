@@ -5,13 +5,13 @@
 // Window thread, except where said.
 #pragma once
 
-#include <QDBusArgument>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
 
 #include "app/app_context.h"
+#include "app/app_rule_entry.h"
 #include "config/app_rules.h"
 #include "core/app_slot_switcher.h"
 #include "platform/focus_source.h"
@@ -19,18 +19,6 @@
 namespace velmora {
 
 class CVelmoraDlg;
-
-// A rule as D-Bus carries it: (ssub) = how it matches ("app", "exe",
-// "title"), the text, the slot, on.
-struct AppRuleEntry {
-  QString kind;
-  QString text;
-  uint slot = 1;
-  bool enabled = true;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const AppRuleEntry& entry);
-const QDBusArgument& operator>>(const QDBusArgument& argument, AppRuleEntry& entry);
 
 class AppSlots : public QObject {
   Q_OBJECT
@@ -77,5 +65,3 @@ class AppSlots : public QObject {
 };
 
 }  // namespace velmora
-
-Q_DECLARE_METATYPE(velmora::AppRuleEntry)

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_rule_entry.h"
 #include "app/driver_bus.h"
 #include "config/mouse_config.h"
 
@@ -42,6 +43,9 @@ QString MethodOf(ControlAction action) {
     case ControlAction::kFactoryReset: return QStringLiteral("FactoryReset");
     case ControlAction::kSetOnScreenFeedback: break;
     case ControlAction::kSetAutoSwitch: break;
+    case ControlAction::kListRules: break;
+    case ControlAction::kAddRule: break;
+    case ControlAction::kRemoveRule: break;
     case ControlAction::kShow: return QStringLiteral("Show");
     case ControlAction::kQuit: return QStringLiteral("Quit");
     case ControlAction::kStatus: break;
@@ -200,6 +204,120 @@ bool DriverHasUnsavedChanges(QDBusConnection& bus, const QString& service, const
   return reply.arguments().front().value<QDBusVariant>().variant().toBool();
 }
 
+QVariantMap AllProperties(QDBusConnection& bus, const QString& service, const QString& path,
+                          const QString& interface, QDBusMessage& reply) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+  call << interface;
+  reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+  const QVariant map = reply.arguments().front();
+  return map.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(map.value<QDBusArgument>()) : map.toMap();
+}
+
+QString RuleKindText(const QString& kind) {
+  if (kind == QLatin1String("exe")) return QCoreApplication::translate("velmora::CommandLine", "program");
+  if (kind == QLatin1String("title")) return QCoreApplication::translate("velmora::CommandLine", "title has");
+  return QCoreApplication::translate("velmora::CommandLine", "application");
+}
+
+// One rule as --rules lists it and --add-rule and --remove-rule name it.
+QString RuleText(const AppRuleEntry& rule) {
+  return QCoreApplication::translate("velmora::CommandLine", "slot %1 while %2 %3 is in front")
+      .arg(rule.slot)
+      .arg(RuleKindText(rule.kind), rule.text);
+}
+
+int PrintRules(const QList<AppRuleEntry>& rules, const QVariantMap& p, bool json, std::FILE* out) {
+  const bool on = p.value(QStringLiteral("AutoSwitch")).toBool();
+  const uint base = p.value(QStringLiteral("BaseSlot")).toUInt();
+  const QString front = p.value(QStringLiteral("ActiveApplication")).toString();
+  if (json) {
+    QJsonArray array;
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+      array.append(QJsonObject{{QStringLiteral("number"), static_cast<qint64>(i + 1)},
+                               {QStringLiteral("enabled"), rules[i].enabled},
+                               {QStringLiteral("slot"), static_cast<qint64>(rules[i].slot)},
+                               {QStringLiteral("match"), rules[i].kind},
+                               {QStringLiteral("text"), rules[i].text}});
+    }
+    const QJsonObject object{{QStringLiteral("autoSwitch"), on},
+                             {QStringLiteral("baseSlot"), static_cast<qint64>(base)},
+                             {QStringLiteral("activeApplication"), front},
+                             {QStringLiteral("rules"), array}};
+    Print(out, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + '\n');
+    return kExitDone;
+  }
+  QString text = on ? QCoreApplication::translate("velmora::CommandLine", "application slots: on\n")
+                    : QCoreApplication::translate("velmora::CommandLine",
+                                                  "application slots: off (--auto-switch on starts them)\n");
+  if (base > 0)
+    text += QCoreApplication::translate("velmora::CommandLine", "slot when no rule matches: %1\n").arg(base);
+  if (!front.isEmpty())
+    text += QCoreApplication::translate("velmora::CommandLine", "in front: %1\n").arg(front);
+  if (rules.isEmpty()) {
+    text += QCoreApplication::translate("velmora::CommandLine", "no rules (--add-rule APP SLOT adds one)\n");
+  } else {
+    text += QCoreApplication::translate("velmora::CommandLine", "rules, the first that matches winning:\n");
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+      const QString state = rules[i].enabled ? QCoreApplication::translate("velmora::CommandLine", "on")
+                                             : QCoreApplication::translate("velmora::CommandLine", "off");
+      text += QStringLiteral("%1. %2 %3\n").arg(i + 1, 2).arg(state, -3).arg(RuleText(rules[i]));
+    }
+  }
+  Print(out, text);
+  return kExitDone;
+}
+
+// --rules, --add-rule, --remove-rule: the driver's rules read, changed here
+// and given back whole (a rule added by another client in between would be
+// lost; the two are a person's commands, not a race).
+int RunRulesCommand(const CommandLine& command, QDBusConnection& bus, const QString& service,
+                    const QString& path, const QString& interface, std::FILE* out, std::FILE* err) {
+  RegisterAppRuleEntry();
+  const QDBusMessage reply =
+      bus.call(QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetRules")),
+               QDBus::Block, kCallTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return Refused(reply, err);
+  QList<AppRuleEntry> rules = qdbus_cast<QList<AppRuleEntry>>(reply.arguments().front());
+
+  if (command.action == ControlAction::kListRules) {
+    QDBusMessage propertiesReply;
+    const QVariantMap properties = AllProperties(bus, service, path, interface, propertiesReply);
+    if (propertiesReply.type() != QDBusMessage::ReplyMessage) return Refused(propertiesReply, err);
+    return PrintRules(rules, properties, command.json, out);
+  }
+
+  QString done;
+  if (command.action == ControlAction::kAddRule) {
+    const AppRuleEntry rule{QString::fromStdString(command.ruleKind),
+                            QString::fromStdString(command.ruleText), command.slot, true};
+    rules << rule;
+    done = QCoreApplication::translate("velmora::CommandLine", "Rule %1 added: %2.\n")
+               .arg(rules.size())
+               .arg(RuleText(rule));
+  } else {
+    if (command.ruleNumber == 0 || command.ruleNumber > static_cast<uint32_t>(rules.size())) {
+      Print(err,
+            QCoreApplication::translate("velmora::CommandLine",
+                                        "velmora: there is no rule %1 (there are %2; --rules lists them)\n")
+                .arg(command.ruleNumber)
+                .arg(rules.size()));
+      return kExitRefused;
+    }
+    const AppRuleEntry rule = rules.takeAt(static_cast<qsizetype>(command.ruleNumber - 1));
+    done = QCoreApplication::translate("velmora::CommandLine", "Rule %1 removed: %2.\n")
+               .arg(command.ruleNumber)
+               .arg(RuleText(rule));
+  }
+  QDBusMessage set = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("SetRules"));
+  set << QVariant::fromValue(rules);
+  const QDBusMessage setReply = bus.call(set, QDBus::Block, kCallTimeoutMs);
+  if (setReply.type() != QDBusMessage::ReplyMessage) return Refused(setReply, err);
+  Print(out, done);
+  return kExitDone;
+}
+
 }  // namespace
 
 int RunControlClient(const CommandLine& command, QDBusConnection bus, std::FILE* out, std::FILE* err) {
@@ -230,16 +348,14 @@ int RunControlClient(const CommandLine& command, QDBusConnection bus, std::FILE*
   const QString interface = QString::fromLatin1(bus::kInterface);
 
   if (command.action == ControlAction::kStatus) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
-    call << interface;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+    QDBusMessage reply;
+    const QVariantMap properties = AllProperties(bus, service, path, interface, reply);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return Refused(reply, err);
-    const QVariant map = reply.arguments().front();
-    const QVariantMap properties =
-        map.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(map.value<QDBusArgument>()) : map.toMap();
     return PrintStatus(properties, command.json, out);
   }
+  if (command.action == ControlAction::kListRules || command.action == ControlAction::kAddRule ||
+      command.action == ControlAction::kRemoveRule)
+    return RunRulesCommand(command, bus, service, path, interface, out, err);
 
   // A quit asks no question: changes not saved in the window stay unsaved,
   // and the user is told so.

@@ -29,6 +29,8 @@ struct OptionSpec {
   const char* help;           // English; shown translated
   CommandLine::Mode mode;
   ControlAction action;
+  // How many values follow the option (argument names them, one word each).
+  int values = argument.empty() ? 0 : 1;
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -58,6 +60,18 @@ constexpr OptionSpec kOptions[] = {
          "velmora::CommandLine",
          "let the slot follow the program in front by the application slot rules (on), or not (off)"),
      CommandLine::Mode::kControl, ControlAction::kSetAutoSwitch},
+    {"--rules", "",
+     QT_TRANSLATE_NOOP("velmora::CommandLine",
+                       "list the application slot rules, numbered, the first that matches winning"),
+     CommandLine::Mode::kControl, ControlAction::kListRules},
+    {"--add-rule", "APP SLOT",
+     QT_TRANSLATE_NOOP("velmora::CommandLine",
+                       "add a rule after the others: slot SLOT while APP is in front (APP is an application "
+                       "id, exe:PROGRAM or title:TEXT)"),
+     CommandLine::Mode::kControl, ControlAction::kAddRule, 2},
+    {"--remove-rule", "N",
+     QT_TRANSLATE_NOOP("velmora::CommandLine", "remove rule N of the list --rules prints"),
+     CommandLine::Mode::kControl, ControlAction::kRemoveRule},
     {"--show", "", QT_TRANSLATE_NOOP("velmora::CommandLine", "show the driver's window"),
      CommandLine::Mode::kControl, ControlAction::kShow},
     {"--quit", "",
@@ -68,7 +82,8 @@ constexpr OptionSpec kOptions[] = {
      QT_TRANSLATE_NOOP("velmora::CommandLine",
                        "print the slot, DPI level and steps, LED mode and connection"),
      CommandLine::Mode::kControl, ControlAction::kStatus},
-    {"--json", "", QT_TRANSLATE_NOOP("velmora::CommandLine", "the same as one JSON object"),
+    {"--json", "",
+     QT_TRANSLATE_NOOP("velmora::CommandLine", "the same as one JSON object (--rules --json too)"),
      CommandLine::Mode::kRunDriver, ControlAction::kStatus},
     {"--hidden", "",
      QT_TRANSLATE_NOOP("velmora::CommandLine",
@@ -86,12 +101,39 @@ const OptionSpec* FindOption(std::string_view name) {
   return nullptr;
 }
 
-std::optional<uint32_t> ParseSlot(std::string_view text) {
+std::optional<uint32_t> ParseNumber(std::string_view text) {
   uint32_t value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
   return value;
+}
+
+// --add-rule APP SLOT into line: APP's prefix says how the rule matches.
+void AddRuleArguments(std::string_view app, std::string_view slot, CommandLine& line,
+                      std::string& usageError) {
+  const std::string_view given = app;
+  line.ruleKind = "app";
+  for (const std::string_view kind : {"app", "exe", "title"}) {
+    if (app.size() > kind.size() && app.starts_with(kind) && app[kind.size()] == ':') {
+      line.ruleKind = std::string(kind);
+      app.remove_prefix(kind.size() + 1);
+      break;
+    }
+  }
+  line.ruleText = std::string(app);
+  const std::optional<uint32_t> number = ParseNumber(slot);
+  line.slot = number.value_or(0);
+  if (!usageError.empty()) return;
+  if (app.empty() || app.find_first_not_of(' ') == std::string_view::npos) {
+    usageError =
+        Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "--add-rule needs an application, not \"%1\""), given);
+  } else if (!number) {
+    usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine",
+                                      "--add-rule needs a slot number from 1 to 5 after the application, not "
+                                      "\"%1\""),
+                    slot);
+  }
 }
 
 CommandLine UsageError(std::string error) {
@@ -128,10 +170,22 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
       if (value && usageError.empty())
         usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "%1 takes no value"), arg);
     } else if (!value) {
+      // Missing, also after an earlier error: nothing below may read it.
+      if (i + 1 >= args.size()) {
+        if (usageError.empty())
+          usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "%1 needs %2"), arg, option->argument);
+        continue;
+      }
+      value = args[++i];
+    }
+    // --add-rule's SLOT, after APP (given as --add-rule=APP or not).
+    std::optional<std::string> second;
+    if (option->values == 2) {
       if (i + 1 < args.size()) {
-        value = args[++i];
-      } else if (usageError.empty()) {
-        usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "%1 needs %2"), arg, option->argument);
+        second = args[++i];
+      } else {
+        if (usageError.empty())
+          usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "%1 needs %2"), arg, option->argument);
         continue;
       }
     }
@@ -145,7 +199,7 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
                           control->name, option->name);
         control = option;
         if (option->action == ControlAction::kSelectSlot) {
-          const std::optional<uint32_t> slot = ParseSlot(*value);
+          const std::optional<uint32_t> slot = ParseNumber(*value);
           if (!slot && usageError.empty())
             usageError =
                 Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "--slot needs a number from 1 to 5, not \"%1\""),
@@ -166,6 +220,16 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
                 Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "--auto-switch needs on or off, not \"%1\""),
                    *value);
           }
+        } else if (option->action == ControlAction::kAddRule) {
+          AddRuleArguments(*value, *second, line, usageError);
+        } else if (option->action == ControlAction::kRemoveRule) {
+          const std::optional<uint32_t> number = ParseNumber(*value);
+          if ((!number || *number == 0) && usageError.empty())
+            usageError =
+                Tr(QT_TRANSLATE_NOOP("velmora::CommandLine",
+                                     "--remove-rule needs a rule's number (see --rules), not \"%1\""),
+                   *value);
+          line.ruleNumber = number.value_or(0);
         } else if (value) {
           if (value->empty() && usageError.empty())
             usageError = Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "%1 needs a FILE"), arg);
@@ -173,7 +237,7 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
         }
         break;
       case CommandLine::Mode::kRunDriver:
-        // --hidden, or --json, which only qualifies --status.
+        // --hidden, or --json, which only qualifies --status and --rules.
         if (option->name == "--hidden") {
           line.hidden = true;
         } else {
@@ -193,8 +257,9 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     return line;
   }
   if (!usageError.empty()) return UsageError(std::move(usageError));
-  if (line.json && (control == nullptr || control->action != ControlAction::kStatus))
-    return UsageError(Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "--json goes with --status")));
+  if (line.json && (control == nullptr || (control->action != ControlAction::kStatus &&
+                                           control->action != ControlAction::kListRules)))
+    return UsageError(Tr(QT_TRANSLATE_NOOP("velmora::CommandLine", "--json goes with --status or --rules")));
   if (line.hidden && control != nullptr)
     return UsageError(Tr(QT_TRANSLATE_NOOP("velmora::CommandLine",
                                            "--hidden starts the driver; it goes with no other option")));

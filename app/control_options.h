@@ -23,6 +23,9 @@ enum class ControlAction {
   kFactoryReset,
   kSetOnScreenFeedback,
   kSetAutoSwitch,
+  kListRules,
+  kAddRule,
+  kRemoveRule,
   kShow,
   kQuit,
   kStatus
@@ -46,7 +49,14 @@ struct CommandLine {
   bool onScreenFeedback = false;
   // --auto-switch on|off: whether the slot follows the application in front.
   bool autoSwitch = false;
-  // --status --json.
+  // --add-rule APP SLOT: how the rule matches ("app", "exe", "title": APP's
+  // prefix "exe:" or "title:", else the application id) and the text; the
+  // slot is in slot.
+  std::string ruleKind;
+  std::string ruleText;
+  // --remove-rule N: the rule's number as --rules lists them (from 1).
+  uint32_t ruleNumber = 0;
+  // --status --json, --rules --json.
   bool json = false;
   // --hidden (starting the driver only): into the tray without showing the
   // window; without the mouse, end quietly; a driver running already is left

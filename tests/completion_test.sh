@@ -22,6 +22,8 @@ expect "$(complete_words velmora --os)" "--osd"
 expect "$(complete_words velmora --osd o)" "on off"
 expect "$(complete_words velmora --auto)" "--auto-switch"
 expect "$(complete_words velmora --auto-switch o)" "on off"
+expect "$(complete_words velmora --r)" "--rules --remove-rule"
+expect "$(complete_words velmora --add-rule e)" "exe:"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"

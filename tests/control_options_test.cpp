@@ -40,6 +40,9 @@ TEST(ControlOptions, EachControlOptionWithItsArgument) {
       {{"--osd=off"}, ControlAction::kSetOnScreenFeedback, 0, "", false, false},
       {{"--auto-switch", "on"}, ControlAction::kSetAutoSwitch, 0, "", false, false, true},
       {{"--auto-switch=off"}, ControlAction::kSetAutoSwitch, 0, "", false, false, false},
+      {{"--rules"}, ControlAction::kListRules, 0, "", false},
+      {{"--rules", "--json"}, ControlAction::kListRules, 0, "", true},
+      {{"--remove-rule", "2"}, ControlAction::kRemoveRule, 0, "", false},
       // The toolkit's own options are left to it.
       {{"-platform", "offscreen", "--apply"}, ControlAction::kApply, 0, "", false},
   };
@@ -66,12 +69,20 @@ TEST(ControlOptions, UsageErrorsSayWhatIsWrong) {
       {{"--import="}, "--import needs a FILE"},
       {{"--apply=now"}, "--apply takes no value"},
       {{"--slot", "2", "--apply"}, "--slot and --apply cannot be combined"},
-      {{"--json"}, "--json goes with --status"},
+      {{"--json"}, "--json goes with --status or --rules"},
       {{"--osd"}, "--osd needs on|off"},
       {{"--osd", "yes"}, "--osd needs on or off, not \"yes\""},
       {{"--auto-switch", "1"}, "--auto-switch needs on or off, not \"1\""},
-      {{"--apply", "--json"}, "--json goes with --status"},
+      {{"--apply", "--json"}, "--json goes with --status or --rules"},
       {{"--hidden", "--apply"}, "--hidden starts the driver; it goes with no other option"},
+      {{"--add-rule", "steam"}, "--add-rule needs APP SLOT"},
+      {{"--add-rule", "steam", "two"},
+       "--add-rule needs a slot number from 1 to 5 after the application, not \"two\""},
+      {{"--add-rule", "exe:", "2"}, "--add-rule needs an application, not \"exe:\""},
+      {{"--remove-rule", "0"}, "--remove-rule needs a rule's number (see --rules), not \"0\""},
+      // A value missing after an earlier error is not read.
+      {{"--bogus", "--slot"}, "unknown option --bogus"},
+      {{"--bogus", "--add-rule", "steam"}, "unknown option --bogus"},
   };
   for (const auto& [args, error] : cases) {
     SCOPED_TRACE(args.front());
@@ -79,6 +90,33 @@ TEST(ControlOptions, UsageErrorsSayWhatIsWrong) {
     EXPECT_EQ(line.mode, Mode::kUsageError);
     EXPECT_EQ(line.error, error);
   }
+}
+
+TEST(ControlOptions, AddRuleTakesTheApplicationAndTheSlot) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string kind, text;
+    uint32_t slot;
+  };
+  const std::vector<Case> cases = {
+      {{"--add-rule", "steam", "2"}, "app", "steam", 2},
+      {{"--add-rule=exe:/usr/games/super tux", "4"}, "exe", "/usr/games/super tux", 4},
+      {{"--add-rule", "title:Counter-Strike: 2", "3"}, "title", "Counter-Strike: 2", 3},
+      {{"--add-rule", "app:org.gnome.Calculator", "5"}, "app", "org.gnome.Calculator", 5},
+      // Not a prefix of ours: the application id as written.
+      {{"--add-rule", "wine:game", "1"}, "app", "wine:game", 1},
+      {{"--add-rule", "steam", "9"}, "app", "steam", 9},  // the driver answers for the range
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const CommandLine line = Parse(c.args);
+    ASSERT_EQ(line.mode, Mode::kControl) << line.error;
+    EXPECT_EQ(line.action, ControlAction::kAddRule);
+    EXPECT_EQ(line.ruleKind, c.kind);
+    EXPECT_EQ(line.ruleText, c.text);
+    EXPECT_EQ(line.slot, c.slot);
+  }
+  EXPECT_EQ(Parse({"--remove-rule", "12"}).ruleNumber, 12u);
 }
 
 TEST(ControlOptions, HelpAndVersionWinAndNothingStartsTheDriver) {
@@ -95,8 +133,9 @@ TEST(ControlOptions, HelpAndVersionWinAndNothingStartsTheDriver) {
   // Every option is in the help, with its argument.
   const std::string help = HelpText();
   for (const char* option :
-       {"--slot N", "--next-slot", "--apply", "--export FILE", "--import FILE", "--factory-reset", "--show",
-        "--quit", "--status", "--status --json", "--hidden", "--help", "--version", "Exit status"})
+       {"--slot N", "--next-slot", "--rules", "--add-rule APP SLOT", "--remove-rule N", "--apply",
+        "--export FILE", "--import FILE", "--factory-reset", "--show", "--quit", "--status",
+        "--status --json", "--hidden", "--help", "--version", "Exit status"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -300,6 +300,65 @@ TEST_F(DriverBus, TheCommandLineClient) {
   EXPECT_TRUE(none.err.contains(QStringLiteral("no driver is running"))) << none.err.toStdString();
 }
 
+// The application slot rules from the command line: listed (also as JSON),
+// added after the others with APP's prefix choosing how the rule matches,
+// removed by the number the list shows, and the driver's refusals passed on
+// as exit code 1 with the rules file as it was.
+TEST_F(DriverBus, TheCommandLineListsAddsAndRemovesApplicationSlotRules) {
+  const fs::path rulesFile = sim_->folder() / "app-slots.conf";
+  const ClientRun none = Client({QStringLiteral("--rules")});
+  EXPECT_EQ(none.exitCode, 0) << none.err.toStdString();
+  EXPECT_TRUE(none.out.contains(QStringLiteral("application slots: on\n"))) << none.out.toStdString();
+  EXPECT_TRUE(none.out.contains(QStringLiteral("no rules"))) << none.out.toStdString();
+
+  const ClientRun steam =
+      Client({QStringLiteral("--add-rule"), QStringLiteral("steam"), QStringLiteral("2")});
+  EXPECT_EQ(steam.exitCode, 0) << steam.err.toStdString();
+  EXPECT_EQ(steam.out, QStringLiteral("Rule 1 added: slot 2 while application steam is in front.\n"));
+  const ClientRun game = Client({QStringLiteral("--add-rule=exe:/usr/games/super tux"), QStringLiteral("4")});
+  EXPECT_EQ(game.exitCode, 0) << game.err.toStdString();
+  const ClientRun title =
+      Client({QStringLiteral("--add-rule"), QStringLiteral("title:Editor"), QStringLiteral("3")});
+  EXPECT_EQ(title.exitCode, 0) << title.err.toStdString();
+  const std::string rulesText = testing::ReadFile(rulesFile);
+  EXPECT_TRUE(
+      rulesText.ends_with("velmora-app-slots 1\nauto-switch on\non 2 app steam\n"
+                          "on 4 exe /usr/games/super tux\non 3 title Editor\n"))
+      << rulesText;
+
+  const ClientRun listed = Client({QStringLiteral("--rules")});
+  EXPECT_TRUE(
+      listed.out.contains(QStringLiteral(" 2. on  slot 4 while program /usr/games/super tux is in front\n")))
+      << listed.out.toStdString();
+  EXPECT_TRUE(listed.out.contains(QStringLiteral("slot when no rule matches: 1\n")))
+      << listed.out.toStdString();
+  const ClientRun json = Client({QStringLiteral("--rules"), QStringLiteral("--json")});
+  const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
+  EXPECT_TRUE(object.value(QStringLiteral("autoSwitch")).toBool());
+  const QJsonArray rules = object.value(QStringLiteral("rules")).toArray();
+  ASSERT_EQ(rules.size(), 3) << json.out.toStdString();
+  EXPECT_EQ(rules[2].toObject().value(QStringLiteral("match")).toString(), QStringLiteral("title"));
+  EXPECT_EQ(rules[2].toObject().value(QStringLiteral("slot")).toInt(), 3);
+
+  // Refused: nothing changes.
+  const std::string before = testing::ReadFile(rulesFile);
+  const ClientRun badSlot =
+      Client({QStringLiteral("--add-rule"), QStringLiteral("calc"), QStringLiteral("9")});
+  EXPECT_EQ(badSlot.exitCode, 1);
+  EXPECT_TRUE(badSlot.err.startsWith(QStringLiteral("velmora: rule 4: "))) << badSlot.err.toStdString();
+  const ClientRun noSuch = Client({QStringLiteral("--remove-rule"), QStringLiteral("7")});
+  EXPECT_EQ(noSuch.exitCode, 1);
+  EXPECT_TRUE(noSuch.err.contains(QStringLiteral("there is no rule 7 (there are 3")))
+      << noSuch.err.toStdString();
+  EXPECT_EQ(testing::ReadFile(rulesFile), before);
+
+  const ClientRun removed = Client({QStringLiteral("--remove-rule"), QStringLiteral("1")});
+  EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+  EXPECT_EQ(removed.out, QStringLiteral("Rule 1 removed: slot 2 while application steam is in front.\n"));
+  EXPECT_TRUE(testing::ReadFile(rulesFile).ends_with(
+      "velmora-app-slots 1\nauto-switch on\non 4 exe /usr/games/super tux\non 3 title Editor\n"));
+}
+
 // D-Bus carries text as UTF-8 only: a file name whose bytes are not UTF-8
 // (here Latin-1 "café.ini") would reach the driver as another name. The
 // client refuses it and no file is written; before, "caf\xEF\xBF\xBD.ini"

@@ -8,6 +8,12 @@ _velmora() {
       COMPREPLY=($(compgen -W '1 2 3 4 5' -- "$cur"))
       return
       ;;
+    --add-rule)
+      # The application: the one in front now, a prefix, or typed.
+      COMPREPLY=($(compgen -W 'exe: title:' -- "$cur"))
+      compopt -o nospace 2>/dev/null
+      return
+      ;;
     --osd|--auto-switch)
       COMPREPLY=($(compgen -W 'on off' -- "$cur"))
       return
@@ -19,6 +25,6 @@ _velmora() {
       ;;
   esac
   COMPREPLY=($(compgen -W '--slot --next-slot --apply --export --import --factory-reset
-    --osd --auto-switch --show --quit --status --json --hidden --help --version' -- "$cur"))
+    --osd --auto-switch --rules --add-rule --remove-rule --show --quit --status --json --hidden --help --version' -- "$cur"))
 }
 complete -F _velmora velmora
