@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <utility>
 
+#include "app/app_slots_dialog.h"
 #include "app/velmora_dlg.h"
 #include "platform/focus_sources.h"
 #include "platform/log.h"
@@ -16,6 +17,13 @@ AppSlots::AppSlots(AppContext& context, CVelmoraDlg& window)
     : ctx_(context), window_(window), rules_(context.paths.appSlotsFile, *context.platform.files) {
   RegisterAppRuleEntry();
   rules_.Load();
+  lastSlotInEffect_ = slotInEffect();
+  connect(&window_, &CVelmoraDlg::viewChanged, this, [this] {
+    if (const uint slot = slotInEffect(); slot != lastSlotInEffect_) {
+      lastSlotInEffect_ = slot;
+      emit slotInEffectChanged();
+    }
+  });
   QPointer<CVelmoraDlg> target(&window_);
   switcher_ = std::make_unique<AppSlotSwitcher>(AppSlotSwitcher::Services{
       .rules = rules_,
@@ -39,6 +47,9 @@ AppSlots::AppSlots(AppContext& context, CVelmoraDlg& window)
 }
 
 AppSlots::~AppSlots() {
+  // The dialog and the menu items work on this object.
+  window_.SetAppSlotsOpener({});
+  delete dialog_.data();
   // The source's thread reports into the switcher: it ends first.
   source_.reset();
   switcher_.reset();
@@ -46,14 +57,30 @@ AppSlots::~AppSlots() {
 
 void AppSlots::Start() {
   if (source_) return;
+  window_.SetAppSlotsOpener([this] { ShowDialog(&window_); });
   source_ = WatchDesktopFocus(ctx_.paths.kwinScript.string(),
                               [this](const FocusedApplication& app) { SetActiveApplication(app); });
   mechanism_ = source_ ? QString::fromStdString(source_->mechanism()) : QString();
+  setupCommand_ = source_ ? QString::fromStdString(source_->setupCommand()) : QString();
 }
 
 void AppSlots::SetActiveApplication(const FocusedApplication& app) {
   switcher_->OnFocus(app);
-  QMetaObject::invokeMethod(this, &AppSlots::activeChanged, Qt::QueuedConnection);
+  // The driver's own windows are no application to add a rule for.
+  const bool own = app.pid == static_cast<uint32_t>(QCoreApplication::applicationPid());
+  const QString front = own ? QString() : QString::fromStdString(app.appId);
+  QMetaObject::invokeMethod(
+      this,
+      [this, front] {
+        if (!front.isEmpty()) {
+          constexpr qsizetype kRecentKept = 12;
+          recent_.removeAll(front);
+          recent_.prepend(front);
+          if (recent_.size() > kRecentKept) recent_.resize(kRecentKept);
+        }
+        emit activeChanged();
+      },
+      Qt::QueuedConnection);
 }
 
 QList<AppRuleEntry> AppSlots::Rules() const {
@@ -67,9 +94,13 @@ QList<AppRuleEntry> AppSlots::Rules() const {
 }
 
 QString AppSlots::SetRules(const QList<AppRuleEntry>& entries, bool* invalid) {
+  return SetRules(entries, autoSwitch(), invalid);
+}
+
+QString AppSlots::SetRules(const QList<AppRuleEntry>& entries, bool autoSwitch, bool* invalid) {
   *invalid = true;
-  AppRuleSet set = rules_.Snapshot();
-  set.rules.clear();
+  AppRuleSet set;
+  set.autoSwitch = autoSwitch;
   for (qsizetype i = 0; i < entries.size(); ++i) {
     const AppRuleEntry& entry = entries[i];
     const std::optional<AppRule::Kind> kind = ParseAppRuleKind(entry.kind.toStdString());
@@ -112,6 +143,21 @@ uint AppSlots::baseSlot() const {
 
 QString AppSlots::activeApplication() const {
   return QString::fromStdString(switcher_->active().appId);
+}
+
+uint AppSlots::slotInEffect() const {
+  return static_cast<uint>(std::max(ctx_.config.Snapshot().currentSlot, 0));
+}
+
+void AppSlots::ShowDialog(QWidget* parent) {
+  if (!dialog_) {
+    auto* dialog = new AppSlotsDialog(*this, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog_ = dialog;
+  }
+  dialog_->show();
+  dialog_->raise();
+  dialog_->activateWindow();
 }
 
 }  // namespace velmora

@@ -23,6 +23,7 @@
 
 #include "actions/action_executor.h"
 #include "app/about_dlg.h"
+#include "app/app_slots_dialog.h"
 #include "app/core_texts.h"
 #include "app/feedback_notifier.h"
 #include "app/menu_resources.h"
@@ -320,6 +321,21 @@ void CVelmoraDlg::CreateSystemMenu() {
   // recorder instead (the capture takes every key first).
   auto* shortcut = new QShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Space), this);
   connect(shortcut, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+}
+
+void CVelmoraDlg::SetAppSlotsOpener(std::function<void()> open) {
+  delete appSlotsTrayItem_.data();
+  delete appSlotsSystemItem_.data();
+  if (!open) return;
+  // Before the tray's Quit, and before About in the system menu.
+  if (QMenu* popup = trayMenu_.SubMenu(0)) {
+    const QList<QAction*> actions = popup->actions();
+    appSlotsTrayItem_ = AddAppSlotsItem(*popup, actions.isEmpty() ? nullptr : actions.back(), open);
+  }
+  if (systemMenu_) {
+    const QList<QAction*> actions = systemMenu_->actions();
+    appSlotsSystemItem_ = AddAppSlotsItem(*systemMenu_, actions.isEmpty() ? nullptr : actions.back(), open);
+  }
 }
 
 void CVelmoraDlg::ShowSystemMenu(QPoint at) {

@@ -166,6 +166,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   // look at them); it outlives the window. Set before Start, on the window
   // thread. The tray menu's check item switches it.
   void SetFeedback(FeedbackNotifier* feedback) { feedback_ = feedback; }
+  // The "Application slots..." item of the tray menu and the system menu,
+  // which runs open; an empty open takes the items away again.
+  void SetAppSlotsOpener(std::function<void()> open);
   FeedbackNotifier* feedback() const { return feedback_; }
   // DriverControl, any thread.
   void RequestClose() override;
@@ -304,6 +307,9 @@ class CVelmoraDlg : public QWidget, public skin::WindowActions, public WindowNot
   COrvMenu eventMenu_;
   COrvMenu trayMenu_;
   std::unique_ptr<QMenu> systemMenu_;
+  // The "Application slots..." items, while there is a dialog to open.
+  QPointer<QAction> appSlotsTrayItem_;
+  QPointer<QAction> appSlotsSystemItem_;
   QSystemTrayIcon* tray_ = nullptr;
   QIcon icon_;
   MessageSink message_;

@@ -36,6 +36,10 @@ class FocusSource {
   // ("the X server's _NET_ACTIVE_WINDOW").
   virtual std::string mechanism() const = 0;
 
+  // After Watch: the command the user runs to make a source that sees
+  // nothing yet work (a desktop extension to enable); "" when it works.
+  virtual std::string setupCommand() const { return {}; }
+
   // Starts following focus changes: the window in front now, then each
   // change (a new window in front, its title changed), passed to onChange
   // until the source is destroyed. Event-driven: no wake-up while the focus

@@ -16,3 +16,9 @@ set_target_properties(driver_bus_service_test PROPERTIES AUTOMOC ON)
 add_test(NAME velmora_bash_completion
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/completion_test.sh ${PROJECT_SOURCE_DIR}/app/completion/velmora.bash)
 set_tests_properties(velmora_bash_completion PROPERTIES LABELS unit)
+velmora_add_test(app_slots_dialog_test LABEL gui SOURCES app_slots_dialog_test.cpp qt_test_main.cpp
+  LIBS velmora_window velmora_sim velmora_test_support Qt6::Test)
+# The README's picture of the dialog (not a test): see the program's head.
+add_executable(velmora-app-slots-screenshot app_slots_screenshot.cpp)
+target_link_libraries(velmora-app-slots-screenshot PRIVATE velmora_window velmora_sim velmora_test_support Qt6::Test)
+target_compile_definitions(velmora-app-slots-screenshot PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

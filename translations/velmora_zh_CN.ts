@@ -17,6 +17,119 @@
     </message>
 </context>
 <context>
+    <name>velmora::AppSlotsDialog</name>
+    <message>
+        <source>Application id</source>
+        <translation>应用程序标识</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <source>Window title contains</source>
+        <translation>窗口标题包含</translation>
+    </message>
+    <message>
+        <source>KDE Plasma&apos;s window manager (the driver&apos;s KWin script)</source>
+        <translation>KDE Plasma 的窗口管理器（驱动的 KWin 脚本）</translation>
+    </message>
+    <message>
+        <source>GNOME Shell (the driver&apos;s extension)</source>
+        <translation>GNOME Shell（驱动的扩展）</translation>
+    </message>
+    <message>
+        <source>the compositor&apos;s list of windows (wlroots)</source>
+        <translation>合成器的窗口列表 (wlroots)</translation>
+    </message>
+    <message>
+        <source>the X server&apos;s active window</source>
+        <translation>X 服务器的活动窗口</translation>
+    </message>
+    <message>
+        <source>Application slots</source>
+        <translation>应用程序配置</translation>
+    </message>
+    <message>
+        <source>Switch the slot by the application in front</source>
+        <translation>按前台的应用程序切换配置</translation>
+    </message>
+    <message>
+        <source>The first rule that is on and matches the window in front chooses the slot. When none does, the slot you chose yourself is in effect.</source>
+        <translation>第一条已启用且与前台窗口相符的规则决定配置。没有相符的规则时，使用您自己选择的配置。</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>启用</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>应用程序</translation>
+    </message>
+    <message>
+        <source>Matches by</source>
+        <translation>匹配方式</translation>
+    </message>
+    <message>
+        <source>Slot</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>New rule:</source>
+        <translation>新规则：</translation>
+    </message>
+    <message>
+        <source>An application in front lately, or type an application id, a program or a title</source>
+        <translation>最近在前台的应用程序，或输入应用程序标识、程序或标题</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Rule %1 names no application: type one, or remove the rule.</source>
+        <translation>规则 %1 没有指定应用程序：请输入一个，或删除该规则。</translation>
+    </message>
+    <message>
+        <source>The rules were not stored: %1</source>
+        <translation>规则未能保存：%1</translation>
+    </message>
+    <message>
+        <source>Nothing on this desktop tells the driver which window is in front, so the rules switch nothing. A script can tell it over D-Bus (SetActiveApplication).</source>
+        <translation>此桌面无法告诉驱动哪个窗口在前台，因此规则不会切换任何配置。脚本可以通过 D-Bus (SetActiveApplication) 告诉驱动。</translation>
+    </message>
+    <message>
+        <source>The window in front is seen through %1, which does not run yet. Enable it with:
+%2</source>
+        <translation>前台窗口通过%1获知，但它尚未运行。启用命令：
+%2</translation>
+    </message>
+    <message>
+        <source>The window in front is seen through %1.</source>
+        <translation>前台窗口通过%1获知。</translation>
+    </message>
+    <message>
+        <source>In front now: %1. Slot in effect: %2; when no rule matches: %3.</source>
+        <translation>当前前台：%1。当前配置：%2；没有相符的规则时：%3。</translation>
+    </message>
+    <message>
+        <source>no application</source>
+        <translation>无应用程序</translation>
+    </message>
+</context>
+<context>
     <name>velmora::CommandLine</name>
     <message>
         <source>load slot N (1 to 5) and apply it to the mouse</source>
@@ -56,7 +169,7 @@
     </message>
     <message>
         <source>the same as one JSON object</source>
-        <translation>以一个 JSON 对象输出上述信息</translation>
+        <translation type="vanished">以一个 JSON 对象输出上述信息</translation>
     </message>
     <message>
         <source>print this help and exit</source>
@@ -96,7 +209,7 @@
     </message>
     <message>
         <source>--json goes with --status</source>
-        <translation>--json 只能与 --status 一起使用</translation>
+        <translation type="vanished">--json 只能与 --status 一起使用</translation>
     </message>
     <message>
         <source>Usage: velmora [OPTION]
@@ -227,14 +340,122 @@ error); 2 a usage error, or no driver is running.
 </translation>
     </message>
     <message>
-        <source>close the driver without asking (changes not saved in its window stay unsaved)</source>
-        <translation>直接退出驱动，不询问（界面中未保存的更改不会保存）</translation>
         <source>let the slot follow the program in front by the application slot rules (on), or not (off)</source>
         <translation>按应用程序配置规则让配置跟随前台程序切换（on），或不跟随（off）</translation>
     </message>
     <message>
-        <source>--auto-switch needs on or off, not "%1"</source>
+        <source>--auto-switch needs on or off, not &quot;%1&quot;</source>
         <translation>--auto-switch 需要 on 或 off，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <source>title has</source>
+        <translation>标题包含</translation>
+    </message>
+    <message>
+        <source>application</source>
+        <translation>应用程序</translation>
+    </message>
+    <message>
+        <source>slot %1 while %2 %3 is in front</source>
+        <translation>%2 %3 在前台时使用配置 %1</translation>
+    </message>
+    <message>
+        <source>application slots: on
+</source>
+        <translation>应用程序配置：开
+</translation>
+    </message>
+    <message>
+        <source>application slots: off (--auto-switch on starts them)
+</source>
+        <translation>应用程序配置：关（--auto-switch on 可开启）
+</translation>
+    </message>
+    <message>
+        <source>slot when no rule matches: %1
+</source>
+        <translation>没有相符规则时的配置：%1
+</translation>
+    </message>
+    <message>
+        <source>in front: %1
+</source>
+        <translation>前台：%1
+</translation>
+    </message>
+    <message>
+        <source>no rules (--add-rule APP SLOT adds one)
+</source>
+        <translation>没有规则（--add-rule APP SLOT 可添加）
+</translation>
+    </message>
+    <message>
+        <source>rules, the first that matches winning:
+</source>
+        <translation>规则（第一条相符的规则生效）：
+</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>开</translation>
+    </message>
+    <message>
+        <source>Rule %1 added: %2.
+</source>
+        <translation>已添加规则 %1：%2。
+</translation>
+    </message>
+    <message>
+        <source>velmora: there is no rule %1 (there are %2; --rules lists them)
+</source>
+        <translation>velmora：没有规则 %1（共有 %2 条；--rules 可列出）
+</translation>
+    </message>
+    <message>
+        <source>Rule %1 removed: %2.
+</source>
+        <translation>已删除规则 %1：%2。
+</translation>
+    </message>
+    <message>
+        <source>list the application slot rules, numbered, the first that matches winning</source>
+        <translation>列出应用程序配置规则（带编号，第一条相符的规则生效）</translation>
+    </message>
+    <message>
+        <source>add a rule after the others: slot SLOT while APP is in front (APP is an application id, exe:PROGRAM or title:TEXT)</source>
+        <translation>在末尾添加规则：APP 在前台时使用配置 SLOT（APP 为应用程序标识、exe:程序 或 title:文字）</translation>
+    </message>
+    <message>
+        <source>remove rule N of the list --rules prints</source>
+        <translation>删除 --rules 列表中的第 N 条规则</translation>
+    </message>
+    <message>
+        <source>close the driver without asking (changes not saved in its window stay unsaved)</source>
+        <translation>不经询问关闭驱动（窗口中未保存的更改不会保存）</translation>
+    </message>
+    <message>
+        <source>the same as one JSON object (--rules --json too)</source>
+        <translation>以一个 JSON 对象输出（--rules --json 亦可）</translation>
+    </message>
+    <message>
+        <source>--add-rule needs an application, not &quot;%1&quot;</source>
+        <translation>--add-rule 需要一个应用程序，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--add-rule needs a slot number from 1 to 5 after the application, not &quot;%1&quot;</source>
+        <translation>--add-rule 需要在应用程序之后给出 1 到 5 的配置编号，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--remove-rule needs a rule&apos;s number (see --rules), not &quot;%1&quot;</source>
+        <translation>--remove-rule 需要规则编号（见 --rules），而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--json goes with --status or --rules</source>
+        <translation>--json 只能与 --status 或 --rules 一起使用</translation>
     </message>
 </context>
 <context>
@@ -413,6 +634,10 @@ then start Velmora again.</source>
     <message>
         <source>&amp;About Velmora...</source>
         <translation>关于 Velmora(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>Application slots...</source>
+        <translation>应用程序配置...</translation>
     </message>
 </context>
 <context>

@@ -72,11 +72,11 @@ bool GnomeShellFocusSource::Watch(Callback onChange) {
                             : !state.installed    ? "it is not installed"
                             : state.error.empty() ? "it is not enabled"
                                                   : "it is not enabled (" + state.error + ")";
+    setupCommand_ = std::string("gnome-extensions enable ") + kExtensionUuid;
     LogWarning(LogCategory::Platform,
                std::string("application slots cannot see the window in front: GNOME Shell's "
                            "extension ") +
-                   kExtensionUuid + " does not run: " + why + ". Enable it with: gnome-extensions enable " +
-                   kExtensionUuid);
+                   kExtensionUuid + " does not run: " + why + ". Enable it with: " + setupCommand_);
   }
 
   auto receiver = std::make_unique<FocusReportReceiver>(bus_, std::move(onChange));

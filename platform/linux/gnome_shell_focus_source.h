@@ -41,11 +41,14 @@ class GnomeShellFocusSource final : public FocusSource {
   // On Wayland with the extension not enabled: true, the log says how to
   // enable it, and reports come once the user does.
   bool Watch(Callback onChange) override;
+  // The enabling command while the extension does not run on Wayland.
+  std::string setupCommand() const override { return setupCommand_; }
 
  private:
   QDBusConnection bus_;
   const bool waylandSession_;
   std::unique_ptr<FocusReportReceiver> receiver_;
+  std::string setupCommand_;
 };
 
 }  // namespace velmora
