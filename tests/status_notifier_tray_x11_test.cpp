@@ -235,6 +235,10 @@ TEST_F(TrayClickTest, AStatusNotifierItemExportsItsMenuAndItsCommandsWork) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
   const QString item = RegisteredItem();
   ASSERT_FALSE(item.isEmpty()) << "the tray icon never registered with the StatusNotifier watcher";
+  // An item added once the menu is exported (the application slots start
+  // after the tray) is exported too.
+  bool appSlotsOpened = false;
+  window->SetAppSlotsOpener([&] { appSlotsOpened = true; });
   // The item answers on this thread: the host's calls wait in its loop.
   const auto call = [&](const QDBusMessage& message) {
     QDBusPendingCall pending = host->asyncCall(message);
@@ -288,6 +292,15 @@ TEST_F(TrayClickTest, AStatusNotifierItemExportsItsMenuAndItsCommandsWork) {
   ASSERT_TRUE(ids.contains(show)) << "the exported menu lacks " << show.toStdString() << "; it has "
                                   << QStringList(ids.keys()).join(QStringLiteral(", ")).toStdString();
 
+  const QString appSlots = QCoreApplication::translate("velmora::Menus", "Application slots...");
+  ASSERT_TRUE(ids.contains(appSlots)) << QStringList(ids.keys()).join(QStringLiteral(", ")).toStdString();
+  QDBusMessage open = QDBusMessage::createMethodCall(item, menuPath, QStringLiteral("com.canonical.dbusmenu"),
+                                                     QStringLiteral("Event"));
+  open << ids.value(appSlots) << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+  host->asyncCall(open);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return appSlotsOpened; }, 5000));
+
+  // Show window last: the item goes when the window is back.
   QDBusMessage event = QDBusMessage::createMethodCall(
       item, menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
   event << ids.value(show) << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
