@@ -41,6 +41,10 @@ class AppSlots : public QObject {
   // GNOME Shell extension not enabled); "" when none is needed.
   QString setupCommand() const { return setupCommand_; }
 
+  // Why the rules file could not be read at start ("" when it was): no
+  // rules are in effect and the file is never replaced by this run.
+  QString rulesFileProblem() const { return QString::fromStdString(rules_.problem()); }
+
   QList<AppRuleEntry> Rules() const;
   // The empty text when stored and in effect; else why not, *invalid set
   // when a rule itself is wrong (rather than the file).

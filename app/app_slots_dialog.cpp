@@ -172,6 +172,18 @@ AppSlotsDialog::AppSlotsDialog(AppSlots& appSlots, QWidget* parent) : QDialog(pa
 
   Load();
   UpdateStatus();
+  // A file the driver could not read is never replaced by it: nothing here
+  // could be stored, and the user learns why before editing in vain.
+  if (const QString problem = appSlots_.rulesFileProblem(); !problem.isEmpty()) {
+    ShowError(
+        QCoreApplication::translate("velmora::AppSlotsDialog",
+                                    "The rules file could not be read, so no rule is in effect. Mend or "
+                                    "remove the file and start the driver again:\n%1")
+            .arg(problem));
+    for (QWidget* part : std::initializer_list<QWidget*>{autoSwitch_, table_, addText_, addKind_, addSlot_,
+                                                         add_, up_, down_, remove_, apply_})
+      part->setEnabled(false);
+  }
   resize(640, 440);
 }
 
@@ -274,6 +286,7 @@ void AppSlotsDialog::MarkEdited() {
 }
 
 void AppSlotsDialog::UpdateButtons() {
+  if (!table_->isEnabled()) return;
   const int row = table_->currentRow();
   up_->setEnabled(row > 0);
   down_->setEnabled(row >= 0 && row + 1 < table_->rowCount());

@@ -194,28 +194,32 @@ void AppRules::Load() {
   files_.RecoverInterruptedSave(file_);
   const ChosenFileRead read = ReadChosenFile(file_, kMaxRulesBytes);
   AppRuleSet loaded;
-  bool unreadable = false;
+  std::string problem;
   if (read.outcome == ChosenFileRead::Outcome::kRead) {
     AppRulesParse parsed = ParseAppRules(read.bytes);
     if (parsed.error.empty()) {
       loaded = std::move(parsed.set);
     } else {
-      unreadable = true;
-      LogWarning(LogCategory::Config,
-                 file_.string() + ": " + parsed.error +
-                     "; application slots run with no rules and the file is left as it is");
+      problem = file_.string() + ": " + parsed.error +
+                "; application slots run with no rules and the file is left as it is";
     }
   } else if (read.outcome != ChosenFileRead::Outcome::kMissing) {
-    unreadable = true;
     const std::string why = read.outcome == ChosenFileRead::Outcome::kTooLarge   ? "it is too large"
                             : read.outcome == ChosenFileRead::Outcome::kNotAFile ? "it is not a regular file"
                                                                                  : read.error;
-    LogWarning(LogCategory::Config, file_.string() + ": cannot read the application slots (" + why +
-                                        "); they run with no rules and the file is left as it is");
+    problem = file_.string() + ": cannot read the application slots (" + why +
+              "); they run with no rules and the file is left as it is";
   }
+  if (!problem.empty()) LogWarning(LogCategory::Config, problem);
   const std::lock_guard lock(mutex_);
   set_ = std::move(loaded);
-  unreadable_ = unreadable;
+  unreadable_ = !problem.empty();
+  problem_ = std::move(problem);
+}
+
+std::string AppRules::problem() const {
+  const std::lock_guard lock(mutex_);
+  return problem_;
 }
 
 AppRuleSet AppRules::Snapshot() const {

@@ -100,6 +100,9 @@ class AppRules {
   SaveResult Set(AppRuleSet set);
 
   const std::filesystem::path& file() const { return file_; }
+  // Why the file could not be read at Load ("" when it was, or is missing):
+  // the same words as the log's warning.
+  std::string problem() const;
 
  private:
   const std::filesystem::path file_;
@@ -107,6 +110,7 @@ class AppRules {
   mutable std::mutex mutex_;
   AppRuleSet set_;
   bool unreadable_ = false;
+  std::string problem_;
 };
 
 }  // namespace velmora

@@ -112,6 +112,19 @@ TEST_F(AppSlotsDialogTest, ARuleWithoutAnApplicationIsNamedAndNothingIsStored) {
   EXPECT_FALSE(fs::exists(context->paths.appSlotsFile));
 }
 
+TEST_F(AppSlotsDialogTest, ADamagedRulesFileIsNamedAndNothingCanBeEditedInVain) {
+  const std::string damaged = "velmora-app-slots 1\non 3 app supergame\non 7 app editor\n";
+  testing::WriteFile(context->paths.appSlotsFile, damaged);
+  appSlots = std::make_unique<AppSlots>(*context, *window);
+  Open();
+  EXPECT_FALSE(dialog->errorLabel()->isHidden());
+  EXPECT_TRUE(dialog->errorLabel()->text().contains(QStringLiteral("app-slots.conf: line 3:")))
+      << dialog->errorLabel()->text().toStdString();
+  EXPECT_FALSE(dialog->table()->isEnabled());
+  EXPECT_FALSE(dialog->addButton()->isEnabled());
+  EXPECT_EQ(testing::ReadFile(context->paths.appSlotsFile), damaged);
+}
+
 TEST_F(AppSlotsDialogTest, OffersTheApplicationsInFrontLatelyAndShowsChangesMadeElsewhere) {
   Open();
   // No focus source runs here: the dialog says the rules switch nothing and

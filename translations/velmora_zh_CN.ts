@@ -128,6 +128,12 @@
         <source>no application</source>
         <translation>无应用程序</translation>
     </message>
+    <message>
+        <source>The rules file could not be read, so no rule is in effect. Mend or remove the file and start the driver again:
+%1</source>
+        <translation>规则文件无法读取，因此没有规则生效。请修复或删除该文件，然后重新启动驱动：
+%1</translation>
+    </message>
 </context>
 <context>
     <name>velmora::CommandLine</name>
