@@ -96,11 +96,15 @@ int RunDriver(const DriverOptions& options) {
       // connection need not hold up the first frame.
       // After start-up's apply: the slot it recorded is the base slot.
       AppSlots appSlots(*context, window);
-      appSlots.Start();
       DriverBusService service(*context, window, appSlots);
       bool registered = false;
-      const auto registerOnBus = [&service, &registered] {
-        if (!std::exchange(registered, true)) service.Register(QDBusConnection::sessionBus());
+      // The focus source after the name: KWin's script reports the window in
+      // front once, as it starts, to org.velmora.Driver1, and a report to a
+      // name nobody owns yet is lost.
+      const auto registerOnBus = [&service, &registered, &appSlots] {
+        if (std::exchange(registered, true)) return;
+        service.Register(QDBusConnection::sessionBus());
+        appSlots.Start();
       };
       if (options.hidden) {
         registerOnBus();

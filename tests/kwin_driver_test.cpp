@@ -4,6 +4,9 @@
 // kded5's StatusNotifier watcher. One KWin for the whole program. Exits 77
 // (skipped) where KWin, XWayland or kded5 is not installed.
 //
+// Application slots: the driver loads its own KWin script and follows the
+// activations of two X windows of different classes under XWayland.
+//
 // The pointer speed is not tried here: the virtual backend has no input
 // devices, so KWin has none of the objects the driver writes it to
 // (kwin_pointer_speed_test covers that binding against a stand-in).
@@ -13,8 +16,11 @@
 #include <QTest>
 #include <iostream>
 
+#include "config/ini_file.h"
 #include "tests/kwin_session.h"
 #include "tests/sim_run.h"
+// Last: Xlib's macros (None, Bool) clash with Qt's and GoogleTest's names.
+#include "tests/x_probe_windows.h"
 
 namespace velmora {
 namespace {
@@ -100,6 +106,45 @@ TEST(KWinDriver, TheWindowMapsUnderXWaylandAndTheTrayItemRestoresIt) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !MainWindow(); }, kWaitMs));
 }
 
+// A rule's window in front puts its slot into the mouse once the focus has
+// settled, and a window without a rule brings the base slot back. The driver
+// learns the window in front from its own script, loaded into KWin for real;
+// started into the tray (as at login) while the rule's window is in front,
+// it takes the script's first report, which comes as the script runs.
+TEST(KWinDriver, ARulesWindowInFrontSwitchesTheMouseToItsSlotAndBack) {
+  testing::XProbeWindows x(g_kwin->x11Display());
+  ASSERT_TRUE(x.ok());
+  x.Open("VelmoraSlotEditor", "slot-editor", "Slot editor window");
+  x.Open("VelmoraSlotGame", "slot-game", "Slot game window");
+  const auto activate = [](const std::string& caption) {
+    const auto windows = g_kwin->Windows(caption);
+    return windows && !windows->empty() && g_kwin->ActivateWindow(windows->front().id);
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return activate("Slot game window"); }, kWaitMs))
+      << Describe(g_kwin->Windows("Slot"));
+
+  QProcessEnvironment env = DriverEnvironment();
+  // The switcher's steps, for a failure's message.
+  env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.config.debug=true"));
+  SimRun sim(env);
+  testing::WriteFile(sim.folder() / "app-slots.conf", "velmora-app-slots 1\non 3 app velmoraslotgame\n");
+  // Slot 3 tells itself apart by button 5's report.
+  ASSERT_TRUE(ini::WriteString(sim.folder() / "config.ini", "Config3", "K5", "1", testing::TestFiles()));
+  ASSERT_TRUE(sim.StartOnDesktop({QStringLiteral("--hidden")})) << sim.errors().toStdString();
+  ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  const std::vector<std::string> slot3 = sim.NextCommands(8);
+  ASSERT_EQ(slot3.size(), 8u) << sim.errors().toStdString();
+  EXPECT_EQ(slot3[4], "07 10 04 01");  // button 5 as slot 3 has it
+  EXPECT_TRUE(sim.errors().contains(QStringLiteral("application in front: the driver's KWin script")))
+      << sim.errors().toStdString();
+
+  ASSERT_TRUE(activate("Slot editor window"));
+  EXPECT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  ASSERT_TRUE(activate("Slot game window"));
+  EXPECT_EQ(sim.NextCommands(8), slot3) << sim.errors().toStdString();
+  Close(sim);
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -123,6 +168,10 @@ int main(int argc, char** argv) {
       std::cerr << "KWin did not start: " << error << "\n";
       return 1;
     }
+    // Xlib reads XWayland's authority from the environment.
+    const auto environment = kwin.clientEnvironment();
+    if (const auto xauthority = environment.find("XAUTHORITY"); xauthority != environment.end())
+      setenv("XAUTHORITY", xauthority->second.c_str(), 1);
     velmora::g_kwin = &kwin;
     result = RUN_ALL_TESTS();
   }

@@ -92,12 +92,14 @@ class SimRun {
 
   // Starts the program directly, on the desktop its environment names (a
   // real shell the test started: WAYLAND_DISPLAY or DISPLAY given to the
-  // constructor).
-  bool StartOnDesktop() {
+  // constructor). arguments: the program's own (--hidden).
+  bool StartOnDesktop(const QStringList& arguments = {}) {
     const QString program = QString::fromStdString((app_.path() / "velmora" / "velmora-sim").string());
-    process_.start(QStringLiteral("sh"),
-                   {QStringLiteral("-c"),
-                    QStringLiteral("echo \"velmora-sim-pid $$ $DISPLAY\" >&2; exec \"$0\" \"$@\""), program});
+    process_.start(
+        QStringLiteral("sh"),
+        QStringList{QStringLiteral("-c"),
+                    QStringLiteral("echo \"velmora-sim-pid $$ $DISPLAY\" >&2; exec \"$0\" \"$@\""), program} +
+            arguments);
     return WaitForPid();
   }
 
