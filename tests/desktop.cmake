@@ -37,6 +37,9 @@ velmora_add_desktop_test(gnome_shell_driver_test)
 # The same under a shell with XWayland, as a GNOME session runs.
 velmora_add_desktop_test(gnome_shell_xwayland_driver_test SOURCE gnome_shell_driver_test.cpp)
 target_compile_definitions(gnome_shell_xwayland_driver_test PRIVATE VELMORA_GNOME_XWAYLAND)
+# X windows of the test's own under the shell's XWayland, for application slots.
+target_link_libraries(gnome_shell_driver_test PRIVATE velmora_config)
+target_link_libraries(gnome_shell_xwayland_driver_test PRIVATE velmora_config PkgConfig::VELMORA_X11)
 velmora_add_desktop_test(kwin_driver_test)
 # X windows of the test's own under KWin's XWayland, for application slots.
 target_link_libraries(kwin_driver_test PRIVATE velmora_config PkgConfig::VELMORA_X11)

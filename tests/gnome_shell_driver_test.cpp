@@ -7,19 +7,31 @@
 // Built twice: without XWayland the driver is a native Wayland client;
 // with it (VELMORA_GNOME_XWAYLAND, DISPLAY set as in a GNOME session) the
 // driver takes XWayland by itself.
+//
+// The driver's own GNOME Shell extension is installed in the session and
+// enabled: application slots follow two windows of different class, foot
+// terminals on Wayland or X windows under XWayland.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <QCoreApplication>
 #include <QImage>
 #include <QSet>
 #include <QTest>
+
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <set>
 
+#include "config/ini_file.h"
 #include "tests/gnome_shell_session.h"
 #include "tests/sim_run.h"
+#ifdef VELMORA_GNOME_XWAYLAND
+// Last: Xlib's macros clash with Qt's and GoogleTest's names.
+#include "tests/x_probe_windows.h"
+#endif
 
 namespace velmora {
 namespace {
@@ -37,6 +49,7 @@ constexpr bool kXWayland = true;
 constexpr bool kXWayland = false;
 #endif
 constexpr int kWaitMs = 20000;
+constexpr char kFocusExtension[] = VELMORA_SOURCE_DIR "/packaging/gnome-shell/velmora-focus@velmora.org";
 
 GnomeShellSession* g_shell = nullptr;
 
@@ -284,6 +297,98 @@ TEST(GnomeShellDriver, ThePointerSpeedReachesTheShellAndTheUsersOwnComesBackAtTh
       << "the shell reads " << g_shell->MouseSpeed().value_or(-9);
 }
 
+// Two windows of different class for application slots, and the class in
+// front. On Wayland, foot terminals (the app_id is the wm_class); under
+// XWayland, X windows of the test's own.
+class SlotWindows {
+ public:
+  static constexpr char kGame[] = "velmora-slot-game";
+  static constexpr char kEditor[] = "velmora-slot-editor";
+
+  SlotWindows() = default;
+  ~SlotWindows() {
+    for (const pid_t terminal : terminals_)
+      if (terminal > 0) kill(terminal, SIGTERM);
+  }
+  SlotWindows(const SlotWindows&) = delete;
+  SlotWindows& operator=(const SlotWindows&) = delete;
+
+  // Why these windows cannot be made here; empty when they can.
+  static std::string Missing() {
+    if (!kXWayland && std::system("command -v foot >/dev/null 2>&1") != 0) return "foot is not installed";
+    return {};
+  }
+
+  bool Open() {
+    for (const char* wmClass : {kEditor, kGame}) {
+#ifdef VELMORA_GNOME_XWAYLAND
+      if (!x_.ok()) return false;
+      x_.Open(wmClass, wmClass, std::string(wmClass) + " title");
+#else
+      terminals_.push_back(
+          g_shell->session().Spawn({"foot", std::string("--app-id=") + wmClass, "sleep", "600"}, wmClass,
+                                   g_shell->clientEnvironment()));
+#endif
+      if (!QTest::qWaitFor([&] { return g_shell->Window(wmClass).has_value(); }, kWaitMs)) return false;
+    }
+    return true;
+  }
+
+  // The window of that class in front and staying there (the shell starts
+  // in the overview, which the first activation leaves, and a window that
+  // has just mapped may still take the focus).
+  static bool BringInFront(const char* wmClass) {
+    return QTest::qWaitFor(
+        [&] {
+          g_shell->Activate(wmClass);
+          QTest::qWait(300);
+          const auto window = g_shell->Window(wmClass);
+          return window && window->focus;
+        },
+        kWaitMs);
+  }
+
+ private:
+  std::vector<pid_t> terminals_;
+#ifdef VELMORA_GNOME_XWAYLAND
+  testing::XProbeWindows x_{g_shell->clientEnvironment().at("DISPLAY")};
+#endif
+};
+
+// A rule's window in front puts its slot into the mouse once the focus has
+// settled, and a window without a rule brings the base slot back; the
+// driver's extension tells the driver, which is started into the tray (as
+// at login) while the rule's window is in front.
+TEST(GnomeShellDriver, ARulesWindowInFrontSwitchesTheMouseToItsSlotAndBack) {
+  if (const std::string missing = SlotWindows::Missing(); !missing.empty()) GTEST_SKIP() << missing;
+  SlotWindows windows;
+  ASSERT_TRUE(windows.Open()) << Describe(g_shell->Windows()) << g_shell->log();
+  ASSERT_TRUE(SlotWindows::BringInFront(SlotWindows::kGame)) << Describe(g_shell->Windows());
+
+  QProcessEnvironment env = DriverEnvironment();
+  // The switcher's steps, for a failure's message.
+  env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.config.debug=true"));
+  SimRun sim(env);
+  testing::WriteFile(sim.folder() / "app-slots.conf",
+                     std::string("velmora-app-slots 1\non 3 app ") + SlotWindows::kGame + "\n");
+  // Slot 3 tells itself apart by button 5's report.
+  ASSERT_TRUE(ini::WriteString(sim.folder() / "config.ini", "Config3", "K5", "1", testing::TestFiles()));
+  ASSERT_TRUE(sim.StartOnDesktop({QStringLiteral("--hidden")})) << sim.errors().toStdString();
+  ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  const std::vector<std::string> slot3 = sim.NextCommands(8);
+  ASSERT_EQ(slot3.size(), 8u) << sim.errors().toStdString() << g_shell->log();
+  EXPECT_EQ(slot3[4], "07 10 04 01");  // button 5 as slot 3 has it
+  EXPECT_TRUE(
+      sim.errors().contains(QStringLiteral("application in front: the driver's GNOME Shell extension")))
+      << sim.errors().toStdString();
+
+  ASSERT_TRUE(g_shell->Activate(SlotWindows::kEditor));
+  EXPECT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
+  ASSERT_TRUE(g_shell->Activate(SlotWindows::kGame));
+  EXPECT_EQ(sim.NextCommands(8), slot3) << sim.errors().toStdString();
+  Close(sim);
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -301,10 +406,16 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   velmora::testing::GnomeShellSession shell;
   std::string error;
-  if (!shell.Start(error, velmora::kXWayland)) {
+  if (!shell.Start(error, velmora::kXWayland, {velmora::kFocusExtension})) {
     std::cerr << "GNOME Shell did not start: " << error << "\n";
     return 1;
   }
+#ifdef VELMORA_GNOME_XWAYLAND
+  // Xlib reads XWayland's authority from the environment.
+  const auto environment = shell.clientEnvironment();
+  if (const auto xauthority = environment.find("XAUTHORITY"); xauthority != environment.end())
+    setenv("XAUTHORITY", xauthority->second.c_str(), 1);
+#endif
   velmora::g_shell = &shell;
   return RUN_ALL_TESTS();
 }
