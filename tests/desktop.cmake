@@ -7,7 +7,8 @@ if(VELMORA_CORE_ONLY)
 endif()
 find_package(Qt6 REQUIRED COMPONENTS Core Gui DBus Test)
 
-add_library(velmora_desktop_shells STATIC desktop_session.cpp gnome_shell_session.cpp kwin_session.cpp)
+add_library(velmora_desktop_shells STATIC desktop_session.cpp gnome_shell_session.cpp kwin_session.cpp
+  sway_session.cpp)
 velmora_headers(velmora_desktop_shells PUBLIC tests)
 target_link_libraries(velmora_desktop_shells PUBLIC Qt6::Core Qt6::DBus velmora_test_support)
 target_compile_definitions(velmora_desktop_shells PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -10,26 +10,22 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "tests/desktop_session.h"
 #include "tests/focused_application_print.h"
+#include "tests/sway_session.h"
 #include "tests/warning_log.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DesktopSession;
+using testing::SwaySession;
 using namespace std::chrono_literals;
-
-// sway refuses to run as root: it runs as nobody, in folders nobody owns.
-constexpr char kSwayUser[] = "65534";
 
 class Reports {
  public:
@@ -56,81 +52,7 @@ class Reports {
   std::vector<FocusedApplication> seen_;
 };
 
-class Sway {
- public:
-  static bool Installed() {
-    for (const char* program : {"sway", "swaymsg", "foot", "setpriv", "weston"}) {
-      bool found = false;
-      for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
-        found = found || access((fs::path(dir) / program).c_str(), X_OK) == 0;
-      if (!found) return false;
-    }
-    return true;
-  }
-
-  bool Start(std::string& error) {
-    if (!session_.ok()) {
-      error = "no session folders";
-      return false;
-    }
-    std::error_code ignored;
-    fs::permissions(session_.root(), fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::replace,
-                    ignored);
-    const fs::path config = session_.home() / "sway.conf";
-    std::ofstream(config) << "output HEADLESS-1 resolution 1280x800\n";
-    if (!ChownToSwayUser(session_.runtimeDir()) || !ChownToSwayUser(session_.home())) {
-      error = "cannot hand the session's folders to nobody";
-      return false;
-    }
-    const pid_t sway = session_.Spawn(
-        {"setpriv", std::string("--reuid=") + kSwayUser, std::string("--regid=") + kSwayUser,
-         "--clear-groups", "--", "sway", "-c", config.string()},
-        "sway", {{"WLR_BACKENDS", "headless"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}, {"WLR_RENDERER", "pixman"}});
-    for (int i = 0; i < 500 && session_.Running(sway); ++i) {
-      for (const auto& entry : fs::directory_iterator(session_.runtimeDir(), ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("sway-ipc.")) swaySocket_ = entry.path().string();
-        if (name.starts_with("wayland-") && !name.ends_with(".lock")) waylandDisplay_ = name;
-      }
-      if (!swaySocket_.empty() && !waylandDisplay_.empty()) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    error = "sway did not start: " + session_.Log("sway");
-    return false;
-  }
-
-  // A foot terminal with this app_id (and title), once sway lists it.
-  bool StartClient(const std::string& appId, pid_t* pid = nullptr) {
-    const pid_t started = session_.Spawn({"foot", "--app-id=" + appId, "--title=" + appId + " title"}, appId,
-                                         {{"WAYLAND_DISPLAY", waylandDisplay_}});
-    if (pid != nullptr) *pid = started;
-    for (int i = 0; i < 250 && session_.Running(started); ++i) {
-      if (Msg({"-t", "get_tree"}).output.find("\"" + appId + "\"") != std::string::npos) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-
-  testing::CommandResult Msg(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {"swaymsg", "-s", swaySocket_});
-    return session_.Run(arguments);
-  }
-
-  const std::string& waylandDisplay() const { return waylandDisplay_; }
-  DesktopSession& session() { return session_; }
-
- private:
-  static bool ChownToSwayUser(const fs::path& path) {
-    const auto id = static_cast<uid_t>(std::stoul(kSwayUser));
-    return chown(path.c_str(), id, static_cast<gid_t>(id)) == 0;
-  }
-
-  DesktopSession session_;
-  std::string swaySocket_;
-  std::string waylandDisplay_;
-};
-
-Sway* g_sway = nullptr;
+SwaySession* g_sway = nullptr;
 
 FocusedApplication Probe(const std::string& appId) {
   return {appId, "", appId + " title", 0};
@@ -191,7 +113,7 @@ TEST(WlrForeignToplevelSourceTest, WithoutTheCompositorsListTheSourceDoesNotRunH
 }
 
 TEST(WlrForeignToplevelSourceTest, TheCompositorEndingIsSaidAndLeavesNoWindowInFront) {
-  auto other = std::make_unique<Sway>();
+  auto other = std::make_unique<SwaySession>();
   std::string error;
   ASSERT_TRUE(other->Start(error)) << error;
   ASSERT_TRUE(other->StartClient("velmora-probe-c"));
@@ -223,15 +145,14 @@ TEST(WlrForeignToplevelSourceTest, TheCompositorEndingIsSaidAndLeavesNoWindowInF
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (!velmora::Sway::Installed()) {
-    std::cerr << "skipped: sway, swaymsg, foot, setpriv or weston is not installed\n";
+  std::string missing = velmora::testing::SwaySession::MissingComponents();
+  // The second case's compositor without the foreign-toplevel list.
+  if (missing.empty()) missing = velmora::testing::MissingPrograms({"weston"});
+  if (!missing.empty()) {
+    std::cerr << "skipped: not here: " << missing << "\n";
     return 77;
   }
-  if (geteuid() != 0) {
-    std::cerr << "skipped: sway runs here as nobody, which needs root to arrange\n";
-    return 77;
-  }
-  velmora::Sway sway;
+  velmora::testing::SwaySession sway;
   std::string error;
   if (!sway.Start(error)) {
     std::cerr << error << "\n";
