@@ -1,6 +1,8 @@
 #include "app/app_slots.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <utility>
@@ -12,6 +14,21 @@
 #include "platform/platform_bindings.h"
 
 namespace velmora {
+
+namespace {
+
+// The app_id Qt gives the driver's windows on Wayland: the desktop file's
+// name, else the executable's base name (no organisation domain is set).
+// wlroots' list reports windows without a pid: the driver's own are told by
+// this.
+std::string OwnWaylandAppId() {
+  QString name = QGuiApplication::desktopFileName();
+  if (name.endsWith(QLatin1String(".desktop"))) name.chop(8);
+  if (name.isEmpty()) name = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+  return name.toStdString();
+}
+
+}  // namespace
 
 AppSlots::AppSlots(AppContext& context, CVelmoraDlg& window)
     : ctx_(context), window_(window), rules_(context.paths.appSlotsFile, *context.platform.files) {
@@ -43,6 +60,7 @@ AppSlots::AppSlots(AppContext& context, CVelmoraDlg& window)
                 Qt::QueuedConnection);
           },
       .ownPid = static_cast<uint32_t>(QCoreApplication::applicationPid()),
+      .ownAppId = OwnWaylandAppId(),
   });
 }
 

@@ -145,6 +145,7 @@ struct AppSlotsRig {
               });
             },
         .ownPid = static_cast<uint32_t>(getpid()),
+        .ownAppId = {},
         .settle = kSettle,
     });
     for (const std::string& task : Tasks())

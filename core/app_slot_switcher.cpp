@@ -21,7 +21,9 @@ AppSlotSwitcher::~AppSlotSwitcher() {
 }
 
 void AppSlotSwitcher::OnFocus(const FocusedApplication& app) {
-  if (s_.ownPid != 0 && app.pid == s_.ownPid) {
+  const bool own = (s_.ownPid != 0 && app.pid == s_.ownPid) ||
+                   (app.pid == 0 && !s_.ownAppId.empty() && app.appId == s_.ownAppId);
+  if (own) {
     // Window managers pass through "no window" on the way to the driver's
     // window: that moment was no change either, and the application before
     // it counts as staying in front.

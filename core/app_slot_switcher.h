@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "config/app_rules.h"
@@ -50,6 +51,10 @@ class AppSlotSwitcher {
     std::function<void(int32_t slot)> apply;
     // The driver's own process: its windows, menus and dialogs never count.
     uint32_t ownPid = 0;
+    // The application id of the driver's own windows, for a source that
+    // knows no pid (wlroots' list): a report of it without a pid is the
+    // driver's own window. Empty: none told this way.
+    std::string ownAppId;
     std::chrono::milliseconds settle{300};
     std::chrono::milliseconds busyRecheck{50};
   };
@@ -59,7 +64,8 @@ class AppSlotSwitcher {
   AppSlotSwitcher(const AppSlotSwitcher&) = delete;
   AppSlotSwitcher& operator=(const AppSlotSwitcher&) = delete;
 
-  // A focus source's report. The driver's own windows are ignored, and so
+  // A focus source's report. The driver's own windows (its pid, or its
+  // application id in a report without a pid) are ignored, and so
   // is a moment of no window in front just before one; anything else
   // restarts the settle time.
   void OnFocus(const FocusedApplication& app);

@@ -20,6 +20,7 @@ using testing::DriverRig;
 using testing::WaitUntil;
 
 constexpr uint32_t kOwnPid = 777;
+constexpr char kOwnAppId[] = "velmora";
 constexpr auto kSettle = 60ms;
 
 FocusedApplication Window(const char* appId, const char* title = "", uint32_t pid = 100) {
@@ -57,6 +58,7 @@ class AppSlotSwitcherTest : public ::testing::Test {
                   applied.push_back(slot);
                 },
             .ownPid = kOwnPid,
+            .ownAppId = kOwnAppId,
             .settle = kSettle,
             .busyRecheck = 5ms};
   }
@@ -113,6 +115,8 @@ TEST_F(AppSlotSwitcherTest, NothingHappensForTheSlotInEffectTheDriversOwnWindows
   switcher.OnFocus(FocusedApplication{});
   switcher.OnFocus(Window("velmora", "Velmora", kOwnPid));
   switcher.OnFocus(Window("velmora", "", kOwnPid));
+  // A source that knows no pid (wlroots' list) tells it by its application id.
+  switcher.OnFocus(Window(kOwnAppId, "Velmora", 0));
   std::this_thread::sleep_for(kSettle * 2);
   EXPECT_EQ(switcher.active(), Window("game"));
   switcher.OnFocus(Window("game"));  // the same window again

@@ -16,6 +16,19 @@ set_tests_properties(wlr_foreign_toplevel_source_test PROPERTIES LABELS wayland 
 velmora_test_label_needs(wayland wlr_foreign_toplevel_source_test)
 
 find_package(Qt6 REQUIRED COMPONENTS Core DBus Test)
+# The driver (velmora-sim) on sway, following the focus through the same list.
+add_executable(sway_driver_test sway_driver_test.cpp)
+target_link_libraries(sway_driver_test PRIVATE velmora_desktop_shells velmora_test_support velmora_config
+  Qt6::Test GTest::gtest)
+target_compile_definitions(sway_driver_test PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  VELMORA_APP_DIR="${VELMORA_APP_DIR}")
+velmora_headers(sway_driver_test PRIVATE tests)
+add_dependencies(sway_driver_test velmora-sim)
+add_test(NAME sway_driver_test COMMAND sway_driver_test)
+set_tests_properties(sway_driver_test PROPERTIES LABELS wayland SKIP_RETURN_CODE 77 TIMEOUT 120
+  RESOURCE_LOCK desktop_shell)
+velmora_test_label_needs(wayland sway_driver_test)
+
 # velmora_add_focus_desktop_test(<name> [SOURCE <file>] [LIBS ...]): a
 # program of its own main() on a real desktop shell (desktop_session.h and
 # its harnesses).
