@@ -2,17 +2,21 @@
 // with openbox managing two windows of different WM_CLASS, the focus moved
 // by the window manager at wmctrl's request. The mouse gets the rule's slot
 // after the settle time and the base slot when the focus leaves; config.ini
-// keeps the base slot; a damaged rules file is named and left as it is.
+// keeps the base slot; alt-tab through several windows switches once; the
+// driver's own windows never switch; a macro playing holds the switch back
+// until it ends; a damaged rules file is named and left as it is.
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/ini_file.h"
+#include "macros/macro_store.h"
 #include "tests/sim_run.h"
 #include "tests/test_support.h"
 
@@ -59,9 +63,10 @@ class AppSlotsE2eTest : public ::testing::Test {
     }
   }
 
-  void StartAll() {
+  // firstApply: what start-up's apply of slot 1 sends.
+  void StartAll(const std::vector<std::string>& firstApply = kDefaultApply) {
     ASSERT_TRUE(sim->Start()) << sim->errors().toStdString();
-    ASSERT_EQ(sim->NextCommands(8), kDefaultApply) << sim->errors().toStdString();
+    ASSERT_EQ(sim->NextCommands(8), firstApply) << sim->errors().toStdString();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), sim->display());
     windowManager.setProcessEnvironment(env);
@@ -118,6 +123,60 @@ class AppSlotsE2eTest : public ::testing::Test {
     return active;
   }
 
+  // The top-level window the window manager manages with this title
+  // (_NET_CLIENT_LIST, _NET_WM_NAME); 0 when there is none.
+  Window ClientTitled(const std::string& title) {
+    Display* display = windows->display();
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* list = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False),
+                       0, 1024, False, XA_WINDOW, &type, &format, &count, &after, &list);
+    Window found = 0;
+    for (unsigned long i = 0; list != nullptr && i < count && found == 0; ++i) {
+      const Window client = reinterpret_cast<Window*>(list)[i];
+      unsigned long length = 0;
+      unsigned char* name = nullptr;
+      XGetWindowProperty(display, client, netName, 0, 256, False, utf8, &type, &format, &length, &after,
+                         &name);
+      if (name != nullptr && std::string(reinterpret_cast<char*>(name), length) == title) found = client;
+      if (name != nullptr) XFree(name);
+    }
+    if (list != nullptr) XFree(list);
+    return found;
+  }
+
+  // Asks the window manager to activate window as a pager does, from this
+  // client without a program in between (alt-tab is quicker than the
+  // settle time), until it has.
+  bool ActivateNow(Window window) {
+    Display* display = windows->display();
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 2;  // from a pager: openbox obeys it
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    XSync(display, False);
+    return QTest::qWaitFor([&] { return ActiveWindow() == window; }, 1000);
+  }
+
+  // The keys the X server has down now.
+  std::vector<KeyCode> KeysDown() {
+    char keys[32];
+    XQueryKeymap(windows->display(), keys);
+    std::vector<KeyCode> down;
+    for (int code = 0; code < 256; ++code)
+      if ((keys[code / 8] >> (code % 8)) & 1) down.push_back(static_cast<KeyCode>(code));
+    return down;
+  }
+
   // Asks the window manager to activate window, as a pager or alt-tab does,
   // until it has (openbox may refuse a request while it still starts).
   void Activate(Window window) {
@@ -162,6 +221,104 @@ TEST_F(AppSlotsE2eTest, TheRulesSlotFollowsItsWindowAndTheBaseSlotComesBack) {
   XSync(windows->display(), False);
   EXPECT_EQ(sim->NextLine(1000), std::nullopt);
   EXPECT_EQ(testing::ReadFile(sim->folder() / "config.ini"), configBefore);
+}
+
+// Alt-tab through five windows, each in front for less than the settle
+// time, ending on the rule's window: one switch, to the rule's slot. The
+// driver saw each window (its log says so): the quick ones did not count.
+TEST_F(AppSlotsE2eTest, AltTabThroughSeveralWindowsSwitchesOnce) {
+  testing::WriteFile(sim->folder() / "app-slots.conf", "velmora-app-slots 1\non 3 app supergame\n");
+  StartAll();
+  const Window terminal = MakeWindow("Terminal", "~");
+  const Window browser = MakeWindow("Browser", "News");
+  Activate(editor);
+  EXPECT_EQ(sim->NextLine(700), std::nullopt) << "the base slot was in effect already";
+
+  for (const Window window : {game, terminal, browser, editor, game}) {
+    ASSERT_TRUE(ActivateNow(window));
+    QTest::qWait(60);
+  }
+  const std::vector<std::string> slot3 = sim->NextCommands(8);
+  ASSERT_EQ(slot3.size(), 8u) << sim->errors().toStdString();
+  EXPECT_EQ(slot3[4], "07 10 04 01");  // button 5 as slot 3 has it
+  EXPECT_EQ(sim->NextLine(1000), std::nullopt) << sim->errors().toStdString();
+  const QString log = sim->errors();
+  for (const char* seen : {"in front \"Terminal\"", "in front \"Browser\"", "in front \"Editor\""})
+    EXPECT_TRUE(log.contains(QLatin1String(seen))) << seen << "\n" << log.toStdString();
+  EXPECT_EQ(log.count(QStringLiteral(" in front, slot ")), 1) << log.toStdString();
+}
+
+// The driver's own window and the simulator's companion in front are no
+// change: the rule's slot stays, and the next window is followed as usual.
+TEST_F(AppSlotsE2eTest, TheDriversOwnWindowsInFrontSwitchNothing) {
+  testing::WriteFile(sim->folder() / "app-slots.conf", "velmora-app-slots 1\non 3 app supergame\n");
+  StartAll();
+  Activate(game);
+  const std::vector<std::string> slot3 = sim->NextCommands(8);
+  ASSERT_EQ(slot3.size(), 8u) << sim->errors().toStdString();
+
+  Window driverWindow = 0, companion = 0;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        driverWindow = ClientTitled("ZarvokRT-537游戏鼠标驱动");
+        companion = ClientTitled("velmora-sim: simulated mouse");
+        return driverWindow != 0 && companion != 0;
+      },
+      10000));
+  Activate(driverWindow);
+  EXPECT_EQ(sim->NextLine(1000), std::nullopt) << sim->errors().toStdString();
+  Activate(companion);
+  EXPECT_EQ(sim->NextLine(1000), std::nullopt) << sim->errors().toStdString();
+  Activate(editor);
+  EXPECT_EQ(sim->NextCommands(8), kDefaultApply) << sim->errors().toStdString();
+}
+
+// Button 4 plays a macro that holds a key for two seconds; the rule's
+// window comes in front while it plays. The switch waits for the macro's
+// end, past the settle time, and leaves no key held.
+TEST_F(AppSlotsE2eTest, AMacroPlayingHoldsTheSwitchBackUntilItEnds) {
+  testing::WriteFile(sim->folder() / "app-slots.conf", "velmora-app-slots 1\non 3 app supergame\n");
+  {
+    auto config = ini::Document::Load(sim->folder() / "config.ini");
+    config.Write("Config1", "K4", "41");  // macro 1 on button 4
+    config.Write("Config1", "MACRO_MODE2", "0");
+    ASSERT_TRUE(config.Save(sim->folder() / "config.ini", testing::TestFiles()));
+    MacroTable table;
+    MacroRecord& holdA = table.records[0];
+    SetMacroName(holdA, u"hold a");
+    holdA.eventCount = 2;
+    holdA.events[0] = {0x41, kActionPress};
+    holdA.events[1] = {0x41, kActionRelease};
+    holdA.delayAfter[0] = 2000;
+    holdA.delayAfter[1] = 20;
+    table.macroNum = 1;
+    ini::Document macros;
+    WriteMacroDocument(macros, table);
+    ASSERT_TRUE(macros.Save(sim->folder() / "Macro.dat", testing::TestFiles()));
+  }
+  std::vector<std::string> slot1 = kDefaultApply;
+  slot1[3] = "07 10 05 1F";  // button 4 reported to the driver
+  StartAll(slot1);
+  Activate(editor);
+  const KeyCode a = XKeysymToKeycode(windows->display(), XK_a);
+
+  sim->Send("release 4");  // the click the driver asks for after the apply
+  sim->Send("press 4");
+  sim->Send("release 4");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return KeysDown() == std::vector<KeyCode>{a}; }, 5000))
+      << "the macro did not start\n"
+      << sim->errors().toStdString();
+  Activate(game);
+  // Past the settle time, the macro still plays: no switch yet.
+  EXPECT_EQ(sim->NextLine(700), std::nullopt) << sim->errors().toStdString();
+  EXPECT_EQ(KeysDown(), std::vector<KeyCode>{a}) << "the macro ended early: the test proves nothing";
+
+  const std::vector<std::string> slot3 = sim->NextCommands(8);
+  ASSERT_EQ(slot3.size(), 8u) << sim->errors().toStdString();
+  EXPECT_EQ(slot3[3], "07 10 05 05");  // button 4 as slot 3 has it: the mouse's own
+  EXPECT_EQ(slot3[4], "07 10 04 01");
+  EXPECT_TRUE(KeysDown().empty()) << "keys held after the switch";
+  EXPECT_EQ(sim->NextLine(700), std::nullopt) << sim->errors().toStdString();
 }
 
 TEST_F(AppSlotsE2eTest, ADamagedRulesFileIsNamedLeftAsItIsAndSwitchesNothing) {

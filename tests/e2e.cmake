@@ -31,6 +31,6 @@ target_compile_definitions(plasma_feedback_e2e_test PRIVATE VELMORA_APP_DIR="${V
 add_dependencies(plasma_feedback_e2e_test velmora-sim)
 # Application slots on X11: velmora-sim with openbox and two windows.
 velmora_add_test(app_slots_e2e_test LABEL e2e SOURCES app_slots_e2e_test.cpp qt_test_main.cpp
-  LIBS velmora_test_support velmora_config Qt6::Test PkgConfig::VELMORA_E2E_X11)
+  LIBS velmora_test_support velmora_config velmora_macros Qt6::Test PkgConfig::VELMORA_E2E_X11)
 target_compile_definitions(app_slots_e2e_test PRIVATE VELMORA_APP_DIR="${VELMORA_APP_DIR}")
 add_dependencies(app_slots_e2e_test velmora-sim)
