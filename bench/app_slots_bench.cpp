@@ -206,7 +206,6 @@ void BM_FocusChangeToFirstReport(benchmark::State& state) {
   state.counters["max_ms"] = latencies.back();
   state.counters["median_past_settle_ms"] = median - settle;
   state.counters["p95_past_settle_ms"] = p95 - settle;
-  state.counters["switches"] = static_cast<double>(rig.switcher->switches());
 }
 BENCHMARK(BM_FocusChangeToFirstReport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
