@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QStaticText>
+#include <algorithm>
 #include <unordered_map>
 
 #include "i18n/ui_language.h"
@@ -21,6 +22,9 @@ constexpr QRgb kRed = qRgb(255, 0, 0);
 
 constexpr int kFontPoints = 10;
 constexpr char kFontFamily[] = "宋体";
+// The face the default skin's design sets its small Latin capitals in;
+// fontconfig finds a sans face where it is missing.
+constexpr char kCaptionLatinFamily[] = "DejaVu Sans";
 
 // Installed faces that stand in for 宋体, best first: a Ming face has the
 // Song look; Zen Hei at least has every glyph.
@@ -114,7 +118,8 @@ const LaidOut& LayOut(const QFont& font, const QFontMetrics& metrics, const Page
   const QString key = font.key() + QLatin1Char('|') + QString::number(metrics.fontDpi()) + QLatin1Char('|') +
                       QString::number(metrics.height()) + QLatin1Char('|') +
                       QString::number(static_cast<int>(i18n::CurrentLanguage())) + QLatin1Char('|') +
-                      QString::number(room) + (item.userName ? QLatin1Char('n') : QLatin1Char('t')) + item.text;
+                      QString::number(room) + (item.userName ? QLatin1Char('n') : QLatin1Char('t')) +
+                      item.text;
   if (const auto found = kept.find(key); found != kept.end()) return found->second;
   if (kept.size() >= kKeptLayouts) kept.clear();
   LaidOut laid;
@@ -325,6 +330,44 @@ QFont SkinFont() {
   return font;
 }
 
+QFont CaptionFont(const SkinCaption& caption) {
+  const QString text = Utf8(caption.text);
+  const bool chinese =
+      i18n::CurrentLanguage() == i18n::UiLanguage::kChinese ||
+      std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
+  QFont font =
+      chinese ? QFont(QString::fromUtf8(kFontFamily)) : QFont(QString::fromLatin1(kCaptionLatinFamily));
+  font.setPixelSize(chinese ? kCaptionCjkPixels : kCaptionLatinPixels);
+  font.setBold(caption.bold);
+  if (caption.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, caption.letterSpacing);
+  // Small Latin capitals stay crisp on the pixel grid only fully hinted.
+  if (!chinese) font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
+}
+
+void DrawCaptions(QPainter& painter, const QRegion& area, const SkinLayout& layout, int page) {
+  const auto draw = [&](const SkinCaption& caption) {
+    if (caption.IsEmpty()) return;
+    const QRect box(caption.x, caption.y, caption.width, caption.height);
+    if (!area.intersects(box)) return;
+    int flags = caption.wrap ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter;
+    switch (caption.align) {
+      case CaptionAlign::kLeft: flags |= Qt::AlignLeft; break;
+      case CaptionAlign::kCentre: flags |= Qt::AlignHCenter; break;
+      case CaptionAlign::kRight: flags |= Qt::AlignRight; break;
+    }
+    painter.setFont(CaptionFont(caption));
+    painter.setPen(QColor::fromRgb(static_cast<QRgb>(caption.rgb)));
+    // Without Qt::TextDontClip the text is clipped to its box.
+    painter.drawText(box, flags, Utf8(caption.text));
+  };
+  for (const SkinCaption& caption : layout.mainCaptions) {
+    if (caption.frame || page == kPageMain) draw(caption);
+  }
+  if (page == kPageColor) std::ranges::for_each(layout.colorCaptions, draw);
+  if (page == kPageAdvanced) std::ranges::for_each(layout.advancedCaptions, draw);
+}
+
 void RegisterSkinFonts() {
   QFont::insertSubstitutions(QString::fromUtf8(kFontFamily), kFontStandIns);
 }
@@ -372,6 +415,9 @@ void PaintPage(QPainter& painter, const QRegion& area, const SkinLayout& layout,
     }
     painter.setClipRegion(area);
   }
+  // Part of the page's background: what the overlay and the frame copy may
+  // cover them, as they would a text drawn into the image.
+  DrawCaptions(painter, area, layout, view.page);
 
   overlay.Draw(painter, layout, view, images);
 

@@ -1,5 +1,5 @@
 // Composing one page of the main window from the skin: the page's resting
-// image, the page overlay, the frame buttons 0..16 in their slot, hover,
+// image with the skin's captions, the page overlay, the frame buttons 0..16 in their slot, hover,
 // pressed and tab looks, and the texts. A function of the state and the
 // decoded images, so that what the window shows can be checked by pixels
 // without a window.
@@ -144,6 +144,20 @@ void DrawCentred(QPainter& painter, const QFontMetrics& metrics, const SkinButto
 // desktop's face for English. RegisterSkinFonts makes "宋体" resolve to an
 // installed Song or Ming face where there is no face of that name.
 QFont SkinFont();
+
+// The face of a caption's text: where the program speaks Chinese, or the
+// text holds Chinese (a skin's own text where a text set leaves it out), the
+// skin's face at kCaptionCjkPixels; else a sans face at kCaptionLatinPixels,
+// which the skin's captions write in capitals. Bold and letter spacing as the
+// caption gives them.
+inline constexpr int kCaptionCjkPixels = 12;
+inline constexpr int kCaptionLatinPixels = 9;
+QFont CaptionFont(const SkinCaption& caption);
+
+// The captions page shows: skin_main.ini's "frame" captions on every page,
+// then the page's own, each drawn inside its box. Only those whose box meets
+// area are drawn.
+void DrawCaptions(QPainter& painter, const QRegion& area, const SkinLayout& layout, int page);
 
 // text as it is drawn in a field width pixels wide: the Chinese texts as the
 // skin gives them (a wider one overflows as it always has); the English ones

@@ -1,6 +1,7 @@
 #include "skin/skin_layout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -62,6 +63,16 @@ class SkinIni {
       }
     }
     return SplitSkinList(value);
+  }
+
+  // The captions of the file, once its buttons were read (so the file is
+  // known to be there). Optional: a missing section leaves them empty.
+  void Captions(CaptionTable& captions) {
+    if (!doc_) doc_ = ini::Document::Load(file_);
+    for (int key = 0; key < kCaptionCount; ++key) {
+      const std::string value = doc_->Read(kSectionCaptions, std::to_string(key), kListBufferChars);
+      captions[static_cast<std::size_t>(key)] = value.empty() ? SkinCaption{} : CaptionFromValue(value);
+    }
   }
 
  private:
@@ -138,6 +149,104 @@ CornerRect CornerFromList(const SkinList& list) {
 
 namespace {
 
+// Fields of a caption value; the text is the rest of the value.
+constexpr std::size_t kCaptionFieldColour = 5;
+constexpr std::size_t kCaptionFieldStyle = 6;
+constexpr std::size_t kCaptionFieldText = 7;
+
+std::optional<uint32_t> ParseRgb(std::string_view text) {
+  if (text.starts_with('#')) text.remove_prefix(1);
+  constexpr std::size_t kDigits = 6;
+  if (text.size() != kDigits) return std::nullopt;
+  uint32_t rgb = 0;
+  for (const char c : text) {
+    uint32_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+    rgb = rgb * 16 + digit;
+  }
+  return rgb;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+void ApplyStyleWord(SkinCaption& caption, std::string_view word) {
+  constexpr std::string_view kSpacing = "spacing=";
+  if (EqualsIgnoringCase(word, "left")) {
+    caption.align = CaptionAlign::kLeft;
+  } else if (EqualsIgnoringCase(word, "centre") || EqualsIgnoringCase(word, "center")) {
+    caption.align = CaptionAlign::kCentre;
+  } else if (EqualsIgnoringCase(word, "right")) {
+    caption.align = CaptionAlign::kRight;
+  } else if (EqualsIgnoringCase(word, "wrap")) {
+    caption.wrap = true;
+  } else if (EqualsIgnoringCase(word, "bold")) {
+    caption.bold = true;
+  } else if (EqualsIgnoringCase(word, "frame")) {
+    caption.frame = true;
+  } else if (word.size() > kSpacing.size() && EqualsIgnoringCase(word.substr(0, kSpacing.size()), kSpacing)) {
+    caption.letterSpacing = ParseDecimal(word.substr(kSpacing.size()));
+  } else {
+    LogWarning(LogCategory::Ui, "skin caption: unknown style word \"" + std::string(word) + "\" ignored");
+  }
+}
+
+}  // namespace
+
+SkinCaption CaptionFromValue(std::string_view value) {
+  // Split at the first seven commas only: a caption's text may hold commas.
+  std::array<std::string_view, kCaptionFieldText + 1> fields{};
+  std::size_t begin = 0;
+  for (std::size_t field = 0; field < kCaptionFieldText && begin <= value.size(); ++field) {
+    const std::size_t comma = value.find(',', begin);
+    if (comma == kNoComma) {
+      fields[field] = value.substr(begin);
+      begin = value.size() + 1;
+      break;
+    }
+    fields[field] = value.substr(begin, comma - begin);
+    begin = comma + 1;
+  }
+  if (begin <= value.size()) fields[kCaptionFieldText] = value.substr(begin);
+
+  SkinCaption caption;
+  caption.x = ParseDecimal(fields[kFieldX]);
+  caption.y = ParseDecimal(fields[kFieldY]);
+  caption.width = ParseDecimal(fields[kFieldWidth]);
+  caption.height = ParseDecimal(fields[kFieldHeight]);
+  const std::string_view colour = fields[kCaptionFieldColour];
+  if (!colour.empty()) {
+    if (const auto rgb = ParseRgb(colour)) {
+      caption.rgb = *rgb;
+    } else {
+      LogWarning(LogCategory::Ui,
+                 "skin caption: colour \"" + std::string(colour) + "\" is not RRGGBB; white");
+    }
+  }
+  std::string_view style = fields[kCaptionFieldStyle];
+  while (!style.empty()) {
+    const std::size_t space = style.find(' ');
+    const std::string_view word = style.substr(0, space);
+    if (!word.empty()) ApplyStyleWord(caption, word);
+    style = space == std::string_view::npos ? std::string_view{} : style.substr(space + 1);
+  }
+  caption.text = std::string(fields[kCaptionFieldText]);
+  return caption;
+}
+
+namespace {
+
 bool LoadPageFiles(SkinLayout& layout, std::vector<std::string>& badValues, const MessageSink& show) {
   SkinIni mainIni(layout.File(files::kMainIni), &badValues);
   if (!LoadButtons(mainIni, layout.mainButtons, show)) return false;
@@ -147,14 +256,19 @@ bool LoadPageFiles(SkinLayout& layout, std::vector<std::string>& badValues, cons
     if (!list) return false;
     layout.functionNames[static_cast<std::size_t>(code)] = (*list)[0];
   }
+  mainIni.Captions(layout.mainCaptions);
   SkinIni colorIni(layout.File(files::kColorIni), &badValues);
   if (!LoadButtons(colorIni, layout.colorButtons, show)) return false;
+  colorIni.Captions(layout.colorCaptions);
   SkinIni advanceIni(layout.File(files::kAdvanceIni), &badValues);
-  return LoadButtons(advanceIni, layout.advancedButtons, show) &&
-         LoadCorner(advanceIni, kSectionEdit, kEditKeyRepeatCount, layout.repeatCountRect, show) &&
-         LoadCorner(advanceIni, kSectionEdit, kEditKeyMacroName, layout.macroNameRect, show) &&
-         LoadCorner(advanceIni, kSectionMacroDisplay, kDisplayKeyMacroList, layout.macroListRect, show) &&
-         LoadCorner(advanceIni, kSectionMacroDisplay, kDisplayKeyEventList, layout.eventListRect, show);
+  const bool loaded =
+      LoadButtons(advanceIni, layout.advancedButtons, show) &&
+      LoadCorner(advanceIni, kSectionEdit, kEditKeyRepeatCount, layout.repeatCountRect, show) &&
+      LoadCorner(advanceIni, kSectionEdit, kEditKeyMacroName, layout.macroNameRect, show) &&
+      LoadCorner(advanceIni, kSectionMacroDisplay, kDisplayKeyMacroList, layout.macroListRect, show) &&
+      LoadCorner(advanceIni, kSectionMacroDisplay, kDisplayKeyEventList, layout.eventListRect, show);
+  if (loaded) advanceIni.Captions(layout.advancedCaptions);
+  return loaded;
 }
 
 }  // namespace
@@ -191,6 +305,15 @@ void ApplyTexts(const ini::Document& set, std::string_view section, std::array<S
   }
 }
 
+// A caption the skin does not have gets no text from the set: it would have
+// no box to be drawn in.
+void ApplyCaptionTexts(const ini::Document& set, std::string_view section, CaptionTable& captions) {
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    std::string text = set.Read(section, std::to_string(i), kListBufferChars);
+    if (!text.empty() && captions[i].width > 0 && captions[i].height > 0) captions[i].text = std::move(text);
+  }
+}
+
 }  // namespace
 
 std::filesystem::path TextSetFile(const std::filesystem::path& skinsFolder, std::string_view language) {
@@ -213,6 +336,9 @@ bool ApplyTextSet(SkinLayout& layout, std::string_view language) {
   ApplyTexts(set, kTextSetSectionColor, layout.colorButtons);
   ApplyTexts(set, kTextSetSectionAdvanced, layout.advancedButtons);
   ApplyTexts(set, kTextSetSectionWarning, layout.warningButtons);
+  ApplyCaptionTexts(set, kTextSetSectionMainCaptions, layout.mainCaptions);
+  ApplyCaptionTexts(set, kTextSetSectionColorCaptions, layout.colorCaptions);
+  ApplyCaptionTexts(set, kTextSetSectionAdvancedCaptions, layout.advancedCaptions);
   for (int code = 1; code < kFunctionNameCount; ++code) {
     std::string name = set.Read(kSectionFunctionNames, std::to_string(code), kListBufferChars);
     if (!name.empty()) layout.functionNames[static_cast<std::size_t>(code)] = std::move(name);

@@ -133,6 +133,52 @@ inline constexpr int kEditKeyMacroName = 4;
 inline constexpr int kDisplayKeyMacroList = 1;
 inline constexpr int kDisplayKeyEventList = 2;
 
+// Captions: static texts of a skin (a section's title, a note, the ends of a
+// scale) that the window draws over a page's images, so that the images
+// carry no language and a text set can give them in another. Optional: a
+// skin without them shows its images alone, as skins always have.
+//
+// Section [CAPTION] of skin_main.ini (the main page; a caption with the
+// style word "frame" shows on every page, as the frame does; the word means
+// nothing in the other files),
+// skin_color.ini and skin_advance.ini, keys 0 to kCaptionCount - 1:
+//   label,x,y,width,height,colour,style,text
+// colour as six hexadecimal digits RRGGBB (a leading '#' allowed; white when
+// empty); style a list of words apart by spaces: "left" (the default),
+// "centre", "right", "wrap" (lines wrap at the box's width and start at its
+// top; else one line, centred in the box's height), "bold", "frame",
+// "spacing=N" (N pixels after every character). The text is the rest of the
+// value, commas included. The text never leaves its box.
+inline constexpr std::string_view kSectionCaptions = "CAPTION";
+inline constexpr int kCaptionCount = 16;
+
+enum class CaptionAlign : uint8_t { kLeft, kCentre, kRight };
+
+struct SkinCaption {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  uint32_t rgb = 0xFFFFFF;  // 0xRRGGBB
+  CaptionAlign align = CaptionAlign::kLeft;
+  bool wrap = false;
+  bool bold = false;
+  bool frame = false;
+  int32_t letterSpacing = 0;
+  std::string text;  // UTF-8
+
+  // A caption with no box or no text draws nothing.
+  bool IsEmpty() const { return width <= 0 || height <= 0 || text.empty(); }
+  bool operator==(const SkinCaption&) const = default;
+};
+
+// A [CAPTION] value as above. Missing fields read as empty, numbers
+// leniently; a colour or a style word it cannot read is logged and left at
+// its default.
+SkinCaption CaptionFromValue(std::string_view value);
+
+using CaptionTable = std::array<SkinCaption, kCaptionCount>;
+
 // Filled once at start-up and read-only afterwards.
 struct SkinLayout {
   std::filesystem::path skinsFolder;
@@ -145,6 +191,9 @@ struct SkinLayout {
   CornerRect macroListRect;
   CornerRect eventListRect;
   std::array<SkinButton, kWarningButtonCount> warningButtons{};
+  CaptionTable mainCaptions{};
+  CaptionTable colorCaptions{};
+  CaptionTable advancedCaptions{};
   // Pixel size of main_mask.jpg, set with the window shape (skin_images.h).
   int32_t windowWidth = 0;
   int32_t windowHeight = 0;
@@ -155,8 +204,8 @@ struct SkinLayout {
 // Start-up's first skin step: sets skinsFolder, then reads main buttons 0..79,
 // function names 1..54, color buttons 0..11, advanced buttons 0..19 and the
 // repeat-count, macro-name, macro-list and event-list rectangles, in this
-// order. False at the first missing file (its message shown once; nothing
-// after it is read).
+// order, and each file's captions (a missing caption section is no fault). False at the first missing file
+// (its message shown once; nothing after it is read).
 bool LoadPageLayout(const std::filesystem::path& skinsFolder, SkinLayout& layout, const MessageSink& show);
 
 // The warning window's buttons 0..2 from LBWarning.ini; false when the file is
@@ -166,17 +215,21 @@ bool LoadWarningLayout(SkinLayout& layout, const MessageSink& show);
 // A skin's texts in another language than its own: the file
 // skin_text_<language>.ini of the skins folder ("skin_text_en.ini"), with a
 // section per table, keyed as the skin's own ([MAIN], [COLOR], [ADVANCE] and
-// [WARNING] by button index, [FUN_STRING] by function code), whose values
-// are the texts alone. Positions and sizes stay the skin's.
+// [WARNING] by button index, [FUN_STRING] by function code, [MAIN_CAPTION],
+// [COLOR_CAPTION] and [ADVANCE_CAPTION] by caption key), whose values are the
+// texts alone. Positions, sizes and looks stay the skin's.
 inline constexpr std::string_view kTextSetPrefix = "skin_text_";
 inline constexpr std::string_view kTextSetSectionMain = "MAIN";
 inline constexpr std::string_view kTextSetSectionColor = "COLOR";
 inline constexpr std::string_view kTextSetSectionAdvanced = "ADVANCE";
 inline constexpr std::string_view kTextSetSectionWarning = "WARNING";
+inline constexpr std::string_view kTextSetSectionMainCaptions = "MAIN_CAPTION";
+inline constexpr std::string_view kTextSetSectionColorCaptions = "COLOR_CAPTION";
+inline constexpr std::string_view kTextSetSectionAdvancedCaptions = "ADVANCE_CAPTION";
 std::filesystem::path TextSetFile(const std::filesystem::path& skinsFolder, std::string_view language);
 
-// After both loads: every button text and function name the skin's text set
-// for language gives replaces the skin's own; a skin without that set, and
+// After both loads: every button text, caption and function name the skin's
+// text set for language gives replaces the skin's own; a skin without that set, and
 // every text the set leaves out or leaves empty, keeps its own (a skin made
 // with Chinese names only shows them in every language). Whether the skin
 // has the set.

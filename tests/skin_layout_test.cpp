@@ -56,6 +56,97 @@ TEST_F(SkinLayoutTest, FillsEveryTableFromItsFile) {
   EXPECT_EQ(layout.eventListRect, (CornerRect{400, 100, 620, 440}));
   EXPECT_EQ(layout.warningButtons[1], (SkinButton{200, 100, 80, 28, "取消"}));
   EXPECT_EQ(layout.warningButtons[2], SkinButton{});
+  // A skin of old has no captions, and loads without a word about them.
+  for (const CaptionTable* table : {&layout.mainCaptions, &layout.colorCaptions, &layout.advancedCaptions}) {
+    for (const SkinCaption& caption : *table) EXPECT_EQ(caption, SkinCaption{});
+  }
+}
+
+SkinCaption Caption(int x, int y, int width, int height, uint32_t rgb, std::string text) {
+  SkinCaption caption;
+  caption.x = x;
+  caption.y = y;
+  caption.width = width;
+  caption.height = height;
+  caption.rgb = rgb;
+  caption.text = std::move(text);
+  return caption;
+}
+
+TEST(CaptionFromValue, ReadsItsFieldsStyleWordsAndATextWithCommas) {
+  SkinCaption styled = Caption(30, 219, 84, 15, 0x465260, "RECORD, THEN ASSIGN, AT WILL");
+  styled.align = CaptionAlign::kRight;
+  styled.wrap = true;
+  styled.bold = true;
+  styled.frame = true;
+  styled.letterSpacing = 3;
+  SkinCaption centred = Caption(1, 2, 3, 4, 0xA0B0C0, "中");
+  centred.align = CaptionAlign::kCentre;
+  const struct {
+    const char* value;
+    SkinCaption expected;
+  } cases[] = {
+      {"Note,30,219,84,15,465260,right wrap bold frame spacing=3,RECORD, THEN ASSIGN, AT WILL", styled},
+      // Words in any case and order, with runs of spaces; a '#' before the
+      // colour; "center" as well as "centre".
+      {"x,1,2,3,4,#a0b0c0,  CENTER ,中", centred},
+      {"x,1,2,3,4,a0b0c0,right centre,中", centred},
+      // A colour it cannot read and an unknown word leave their defaults.
+      {"x,5,6,7,8,red,shiny,字", Caption(5, 6, 7, 8, 0xFFFFFF, "字")},
+      {"x,5,6,7,8,12345,,字", Caption(5, 6, 7, 8, 0xFFFFFF, "字")},
+      // Missing fields read as empty: no text, so nothing is drawn.
+      {"x,5,6,7,8", Caption(5, 6, 7, 8, 0xFFFFFF, "")},
+      {"x,5,6,7,8,,,", Caption(5, 6, 7, 8, 0xFFFFFF, "")},
+      {"", Caption(0, 0, 0, 0, 0xFFFFFF, "")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(CaptionFromValue(c.value), c.expected);
+  }
+  EXPECT_TRUE(CaptionFromValue("x,5,6,7,8,,,").IsEmpty());
+  EXPECT_TRUE(CaptionFromValue("x,5,6,0,8,,,字").IsEmpty());
+  EXPECT_FALSE(CaptionFromValue("x,5,6,7,8,,,字").IsEmpty());
+}
+
+TEST_F(SkinLayoutTest, CaptionsComeFromEachPagesFileAndATextSetGivesTheirOtherLanguage) {
+  WriteFile(dir_ / "skin_main.ini",
+            "[BUTTONPOS]\r\n0=Save,10,500,80,30,保存,\r\n"
+            "[CAPTION]\r\n0=Profiles,30,219,84,15,465260,frame bold,配置文件\r\n"
+            "15=Last,1,1,9,9,,,末\r\n16=Beyond,1,1,9,9,,,外\r\n");
+  WriteFile(dir_ / "skin_color.ini",
+            "[BUTTONPOS]\r\n9=Dpi,300,200,80,24,,\r\n[CAPTION]\r\n3=Levels,234,389,200,15,,,档位颜色\r\n");
+  WriteFile(dir_ / "skin_advance.ini",
+            "[BUTTONPOS]\r\n4=Rec,600,100,90,30,录制,\r\n"
+            "[CAPTION]\r\n0=Low,648,336,110,16,,,指针 7\r\n1=High,758,336,58,16,,right,10\r\n");
+  SkinLayout layout;
+  ASSERT_TRUE(LoadPageLayout(dir_.path(), layout, sink_));
+  EXPECT_TRUE(messages_.empty());
+  SkinCaption profiles = Caption(30, 219, 84, 15, 0x465260, "配置文件");
+  profiles.frame = true;
+  profiles.bold = true;
+  EXPECT_EQ(layout.mainCaptions[0], profiles);
+  EXPECT_EQ(layout.mainCaptions[15].text, "末");
+  EXPECT_EQ(layout.colorCaptions[3], Caption(234, 389, 200, 15, 0xFFFFFF, "档位颜色"));
+  EXPECT_EQ(layout.advancedCaptions[0].text, "指针 7");
+  EXPECT_EQ(layout.advancedCaptions[1].align, CaptionAlign::kRight);
+  EXPECT_TRUE(layout.colorCaptions[0].IsEmpty());
+
+  // The set gives some captions; one it leaves out, and one it leaves
+  // empty, keep the skin's own text; a caption the skin does not have
+  // stays without one.
+  WriteFile(TextSetFile(dir_.path(), "en"),
+            "[MAIN_CAPTION]\r\n0=PROFILES\r\n[COLOR_CAPTION]\r\n3=LEVEL COLOURS\r\n4=NOWHERE\r\n"
+            "[ADVANCE_CAPTION]\r\n1=\r\n");
+  SkinLayout english = layout;
+  ASSERT_TRUE(ApplyTextSet(english, "en"));
+  EXPECT_EQ(english.mainCaptions[0].text, "PROFILES");
+  EXPECT_EQ(english.mainCaptions[0].x, 30);
+  EXPECT_TRUE(english.mainCaptions[0].frame);
+  EXPECT_EQ(english.colorCaptions[3].text, "LEVEL COLOURS");
+  EXPECT_TRUE(english.colorCaptions[4].IsEmpty());
+  EXPECT_EQ(english.advancedCaptions[0].text, "指针 7");
+  EXPECT_EQ(english.advancedCaptions[1].text, "10");
+  EXPECT_EQ(english.mainCaptions[15].text, "末");
 }
 
 TEST_F(SkinLayoutTest, OnlyTheFirstMissingFileIsReported) {
