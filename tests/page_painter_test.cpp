@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QImage>
 
+#include "i18n/ui_language.h"
 #include "skin/page_painter.h"
 #include "skin/skin_images.h"
 #include "tests/macro_names.h"
@@ -232,6 +233,83 @@ TEST_F(PainterTest, AdvancedPageLabelsFollowRecordingAndTheLineCounts) {
   EXPECT_GT(DifferingPixels(idle, recording, layout_->advancedButtons[kAdvancedRecord]), 20);
   view.pressLines = 12;
   EXPECT_GT(DifferingPixels(recording, Paint(view), layout_->advancedButtons[kAdvancedPressCount]), 5);
+}
+
+// The captions are drawn over the resting image, inside their boxes, on
+// their own pages; a skin without captions paints exactly its images there.
+TEST_F(PainterTest, CaptionsShowInsideTheirBoxesOnTheirPagesOnly) {
+  SkinLayout bare = *layout_;
+  bare.mainCaptions = {};
+  bare.colorCaptions = {};
+  bare.advancedCaptions = {};
+  const auto box = [](const SkinCaption& c) { return SkinButton{c.x, c.y, c.width, c.height, ""}; };
+  const SkinCaption& frame = layout_->mainCaptions[0];
+  ASSERT_TRUE(frame.frame);
+  for (int page = 0; page < kPageCount; ++page) {
+    SCOPED_TRACE(page);
+    const PageView view = View(page);
+    const QImage with = Paint(view);
+    const QImage without = PaintPage(bare, view, images_[page], PageOverlay{});
+    const CaptionTable& own = page == kPageColor      ? layout_->colorCaptions
+                              : page == kPageAdvanced ? layout_->advancedCaptions
+                                                      : layout_->mainCaptions;
+    QRegion shown = ToQRect(box(frame));
+    for (const SkinCaption& c : own) {
+      if (!c.IsEmpty()) shown += ToQRect(box(c));
+    }
+    for (const QRect& r : shown) {
+      const SkinButton area{r.x(), r.y(), r.width(), r.height(), ""};
+      EXPECT_EQ(DifferingPixels(without, images_[page].normal, area), 0);
+      EXPECT_GT(DifferingPixels(with, without, area), 20);
+    }
+    // Nothing else changes: the other pages' captions are not drawn here.
+    const SkinButton window{0, 0, layout_->windowWidth, layout_->windowHeight, ""};
+    int elsewhere = 0;
+    for (int y = 0; y < window.height; ++y) {
+      for (int x = 0; x < window.width; ++x)
+        elsewhere += !shown.contains(QPoint(x, y)) && with.pixel(x, y) != without.pixel(x, y);
+    }
+    EXPECT_EQ(elsewhere, 0);
+  }
+
+  // A repaint of part of a caption gives the whole page's pixels there.
+  const SkinCaption& note = layout_->advancedCaptions[2];
+  ASSERT_TRUE(note.wrap);
+  const QRect part(note.x + 7, note.y + 5, note.width / 2, note.height / 2);
+  const PageView view = View(kPageAdvanced);
+  const QImage whole = Paint(view);
+  QImage partial(whole.size(), QImage::Format_RGB32);
+  partial.fill(Qt::magenta);
+  QPainter painter(&partial);
+  PaintPage(painter, QRegion(part), *layout_, view, images_[kPageAdvanced], PageOverlay{});
+  painter.end();
+  EXPECT_EQ(partial.copy(part), whole.copy(part));
+}
+
+// The Chinese texts are drawn in the skin's face, large enough for their
+// strokes; the others in small capitals. A Chinese text shown for want of
+// an English one keeps the Chinese face.
+TEST_F(PainterTest, CaptionFaceFollowsTheLanguageAndTheText) {
+  SkinCaption latin;
+  latin.text = "PROFILES";
+  latin.letterSpacing = 3;
+  latin.bold = true;
+  SkinCaption chinese = latin;
+  chinese.text = "配置文件";
+  const QString songFamily = QFontInfo(SkinFont()).family();
+  EXPECT_EQ(CaptionFont(chinese).pixelSize(), kCaptionCjkPixels);
+  EXPECT_EQ(QFontInfo(CaptionFont(chinese)).family(), songFamily);
+  EXPECT_EQ(CaptionFont(latin).pixelSize(), kCaptionCjkPixels);  // the program speaks Chinese
+  i18n::InstallTranslations(i18n::UiLanguage::kEnglish);
+  const QFont english = CaptionFont(latin);
+  const QFont fallback = CaptionFont(chinese);
+  i18n::InstallTranslations(i18n::UiLanguage::kChinese);
+  EXPECT_EQ(english.pixelSize(), kCaptionLatinPixels);
+  EXPECT_TRUE(english.bold());
+  EXPECT_EQ(english.letterSpacing(), 3);
+  EXPECT_NE(QFontInfo(english).family(), songFamily);
+  EXPECT_EQ(fallback.pixelSize(), kCaptionCjkPixels);
+  EXPECT_EQ(QFontInfo(fallback).family(), songFamily);
 }
 
 TEST_F(PainterTest, MissingImagesDrawNothingOfTheirLayer) {

@@ -6,11 +6,15 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "config/ini_file.h"
+#include "i18n/ui_language.h"
+#include "skin/page_painter.h"
 #include "skin/skin_images.h"
 #include "tests/test_support.h"
 #include "tools/skin_generator/skin_design.h"
@@ -325,6 +329,181 @@ TEST_F(ShippedSkin, HitTestedButtonsChangeLookWhenHoveredAndPressed) {
   }
 }
 
+QRect CaptionBox(const SkinCaption& c) {
+  return {c.x, c.y, c.width, c.height};
+}
+
+// Every caption of the skin with the pages it shows on.
+struct ShownCaption {
+  const SkinCaption* caption;
+  std::vector<int> pages;
+  std::string where;
+};
+
+std::vector<ShownCaption> Captions(const SkinLayout& layout) {
+  std::vector<ShownCaption> shown;
+  const auto add = [&](const CaptionTable& table, const char* name, auto pagesOf) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (!table[i].IsEmpty()) shown.push_back({&table[i], pagesOf(table[i]), name + std::to_string(i)});
+    }
+  };
+  add(layout.mainCaptions, "main caption ", [](const SkinCaption& c) {
+    return c.frame ? std::vector<int>{kPageMain, kPageAdvanced, kPageColor} : std::vector<int>{kPageMain};
+  });
+  add(layout.colorCaptions, "color caption ",
+      [](const SkinCaption&) { return std::vector<int>{kPageColor}; });
+  add(layout.advancedCaptions, "advanced caption ",
+      [](const SkinCaption&) { return std::vector<int>{kPageAdvanced}; });
+  return shown;
+}
+
+// The images of a page: its three looks, and for the color page the two
+// light previews copied into it.
+std::vector<std::string_view> ImagesOf(int page) {
+  switch (page) {
+    case kPageAdvanced: return {files::kAdvancedNormal, files::kAdvancedOver, files::kAdvancedDown};
+    case kPageColor:
+      return {files::kColorNormal, files::kColorOver, files::kColorDown, files::kColorPreviewGray,
+              files::kColorPreviewBlue};
+    default: return {files::kMainNormal, files::kMainOver, files::kMainDown};
+  }
+}
+
+bool HasHan(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
+}
+
+// Where a skin's images carried texts, they now carry none: the window
+// draws them from the skin's captions, in its language.
+TEST_F(ShippedSkin, CaptionsAreDrawnByTheWindowInItsLanguageNotCarriedByTheImages) {
+  const std::vector<ShownCaption> captions = Captions(*layout_);
+  ASSERT_GE(captions.size(), 5u);
+  // The images are plain background in every caption's box.
+  for (const ShownCaption& shown : captions) {
+    const QRect box = CaptionBox(*shown.caption);
+    for (int page : shown.pages) {
+      for (std::string_view name : ImagesOf(page)) {
+        const QImage image = LoadSkinImage(Skins() / name).convertToFormat(QImage::Format_RGB32);
+        long long sum[3] = {};
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+          for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+          }
+        }
+        const long long n = static_cast<long long>(box.width()) * box.height();
+        int deviation = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+          for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            deviation = std::max({deviation, std::abs(qRed(p) - static_cast<int>(sum[0] / n)),
+                                  std::abs(qGreen(p) - static_cast<int>(sum[1] / n)),
+                                  std::abs(qBlue(p) - static_cast<int>(sum[2] / n))});
+          }
+        }
+        EXPECT_LE(deviation, 10) << shown.where << " in " << name;  // JPEG noise, no ink
+      }
+    }
+  }
+
+  // The skin's own texts are Chinese; its English set has every caption.
+  SkinLayout english = *layout_;
+  ASSERT_TRUE(ApplyTextSet(english, "en"));
+  const std::vector<ShownCaption> englishCaptions = Captions(english);
+  ASSERT_EQ(englishCaptions.size(), captions.size());
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    const QString own = QString::fromStdString(captions[i].caption->text);
+    const QString other = QString::fromStdString(englishCaptions[i].caption->text);
+    EXPECT_FALSE(own.contains(QRegularExpression("[A-Za-z]")))
+        << captions[i].where << ": " << own.toStdString();
+    EXPECT_FALSE(HasHan(other)) << captions[i].where << ": " << other.toStdString();
+    EXPECT_FALSE(other.isEmpty()) << captions[i].where;
+  }
+
+  // Painted: the Chinese window shows its captions where the image has
+  // none, and other pixels there than the English window.
+  RegisterSkinFonts();
+  std::vector<std::filesystem::path> folders = {std::filesystem::current_path() / "skin_screens"};
+  if (const char* extra = std::getenv("VELMORA_SCREENS_DIR")) folders.emplace_back(extra);
+  const char* const pageNames[] = {"main", "advanced", "color"};
+  for (int page = 0; page < kPageCount; ++page) {
+    PageView view;
+    view.page = page;
+    view.currentSlot = 1;
+    view.buttonCodes = {1, 2, 3, 5, 4, 6};
+    const PageImages images = LoadPageImages(*layout_, page);
+    const QImage chinese = PaintPage(*layout_, view, images, PageOverlay{});
+    i18n::InstallTranslations(i18n::UiLanguage::kEnglish);
+    const QImage inEnglish = PaintPage(english, view, images, PageOverlay{});
+    i18n::InstallTranslations(i18n::UiLanguage::kChinese);
+    const QImage resting = images.normal.convertToFormat(QImage::Format_RGB32);
+    for (const ShownCaption& shown : captions) {
+      if (std::find(shown.pages.begin(), shown.pages.end(), page) == shown.pages.end()) continue;
+      const QRect box = CaptionBox(*shown.caption);
+      int drawn = 0;
+      int differing = 0;
+      for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+          drawn += chinese.pixel(x, y) != resting.pixel(x, y);
+          differing += chinese.pixel(x, y) != inEnglish.pixel(x, y);
+        }
+      }
+      EXPECT_GT(drawn, 20) << shown.where << " on page " << page;
+      EXPECT_GT(differing, 20) << shown.where << " on page " << page;
+    }
+    for (const auto& folder : folders) {
+      std::filesystem::create_directories(folder);
+      const std::string stem = std::string("window_") + pageNames[page];
+      EXPECT_TRUE(chinese.save(QString::fromStdString((folder / (stem + "_zh.png")).string())));
+      EXPECT_TRUE(inEnglish.save(QString::fromStdString((folder / (stem + "_en.png")).string())));
+    }
+  }
+}
+
+// A caption's text is cut at its box: each must fit whole in both
+// languages, lie inside the window and clear of the buttons of its pages
+// (whose hover and pressed copies would cover it).
+TEST_F(ShippedSkin, CaptionsFitTheirBoxesInBothLanguagesClearOfTheButtons) {
+  SkinLayout english = *layout_;
+  ASSERT_TRUE(ApplyTextSet(english, "en"));
+  RegisterSkinFonts();
+  for (const auto& [layout, language] :
+       {std::pair{layout_, i18n::UiLanguage::kChinese}, std::pair{&english, i18n::UiLanguage::kEnglish}}) {
+    i18n::InstallTranslations(language);
+    for (const ShownCaption& shown : Captions(*layout)) {
+      const SkinCaption& c = *shown.caption;
+      const QFontMetrics metrics(CaptionFont(c));
+      const int flags = c.wrap ? Qt::TextWordWrap : 0;
+      const QRect needed =
+          metrics.boundingRect(QRect(0, 0, c.width, c.height), flags, QString::fromStdString(c.text));
+      EXPECT_LE(needed.width(), c.width) << shown.where << " " << c.text;
+      EXPECT_LE(needed.height(), c.height) << shown.where << " " << c.text;
+    }
+  }
+  i18n::InstallTranslations(i18n::UiLanguage::kChinese);
+  for (const ShownCaption& shown : Captions(*layout_)) {
+    const QRect box = CaptionBox(*shown.caption);
+    EXPECT_TRUE(InsideShape(box)) << shown.where;
+    for (int i = 0; i <= 16; ++i)
+      EXPECT_FALSE(box.intersects(ToQRect(layout_->mainButtons[static_cast<std::size_t>(i)]))) << shown.where;
+    for (int page : shown.pages) {
+      if (page == kPageMain) {
+        for (const SkinButton& b : layout_->mainButtons)
+          EXPECT_FALSE(box.intersects(ToQRect(b))) << shown.where;
+      } else if (page == kPageColor) {
+        for (const SkinButton& b : layout_->colorButtons)
+          EXPECT_FALSE(box.intersects(ToQRect(b))) << shown.where;
+      } else {
+        for (const SkinButton& b : layout_->advancedButtons) {
+          EXPECT_FALSE(box.intersects(ToQRect(b))) << shown.where;
+        }
+      }
+    }
+  }
+}
+
 TEST(SkinGenerator, RegeneratingReproducesTheCommittedSkin) {
   TempDir dir;
   std::string failed;
@@ -370,6 +549,9 @@ TEST(SkinGenerator, RegeneratingReproducesTheCommittedSkin) {
   EXPECT_EQ(drawn.eventListRect, shipped.eventListRect);
   EXPECT_EQ(drawn.macroNameRect, shipped.macroNameRect);
   EXPECT_EQ(drawn.repeatCountRect, shipped.repeatCountRect);
+  EXPECT_EQ(drawn.mainCaptions, shipped.mainCaptions);
+  EXPECT_EQ(drawn.colorCaptions, shipped.colorCaptions);
+  EXPECT_EQ(drawn.advancedCaptions, shipped.advancedCaptions);
 }
 
 // Screenshots of the three pages, the warning and the menus, for a person to

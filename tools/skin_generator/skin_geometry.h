@@ -25,6 +25,8 @@ constexpr Box TabBox(int t) {
   return {24, 74 + 46 * t, 172, 40};
 }
 inline constexpr int kProfilesCaptionY = 226;
+// The caption the window draws left of the rule at kProfilesCaptionY.
+inline constexpr Box kProfilesCaption{30, 219, 84, 15};
 constexpr Box SlotBox(int s) {
   return {24, 246 + 37 * s, 172, 31};
 }
@@ -89,6 +91,8 @@ inline constexpr Box kDpiUnit{382, 326, 62, 44};
 inline constexpr Box kPreviewHeading{478, 76, 64, 22};
 inline constexpr Box kPreview{466, 104, 344, 336};
 inline constexpr Box kPreviewNote{466, 446, 344, 22};
+// Caption over the legend of the levels' colours.
+inline constexpr Box kLevelColoursCaption{234, 389, 200, 15};
 
 // Advanced page.
 inline constexpr Box kListHeading{238, 76, 50, 22};
@@ -114,6 +118,12 @@ inline constexpr Box kSpeedHeading{654, 274, 64, 22};
 constexpr Box SpeedBox(int s) {
   return {648 + 58 * s, 302, 52, 30};
 }
+// The speed scale under the three choices: its two ends' captions over a bar,
+// then a note on using macros.
+inline constexpr Box kSpeedScaleLow{648, 336, 110, 16};
+inline constexpr Box kSpeedScaleHigh{758, 336, 58, 16};
+inline constexpr Box kSpeedScaleBar{648, 356, 168, 3};
+inline constexpr Box kMacroNote{648, 380, 168, 80};
 
 // Warning window.
 inline constexpr int kWarningWidth = 380;

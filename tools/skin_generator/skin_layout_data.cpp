@@ -28,12 +28,42 @@ void Put(std::array<SkinButton, N>& table, TableLabels<N>& labels, int index, st
   labels.english[static_cast<std::size_t>(index)] = std::move(english);
 }
 
+// A caption's INI label and style words, and its English text.
+struct CaptionLabels {
+  std::array<std::string, kCaptionCount> keys;
+  std::array<std::string, kCaptionCount> styles;
+  std::array<std::string, kCaptionCount> english;
+};
+
 struct Labels {
   TableLabels<kMainButtonCount> main;
   TableLabels<kColorButtonCount> color;
   TableLabels<kAdvancedButtonCount> advanced;
   TableLabels<kWarningButtonCount> warning;
+  CaptionLabels mainCaptions;
+  CaptionLabels colorCaptions;
+  CaptionLabels advancedCaptions;
 };
+
+// The design's captions: small, faint, the Latin ones in capitals.
+constexpr uint32_t kCaptionColour = 0x465260;
+
+// Caption index of table in box b with its style words, its Chinese text
+// (the skin's own) and its English one. style must say what the caption's
+// fields hold (CaptionFromValue reads them back).
+void PutCaption(CaptionTable& table, CaptionLabels& labels, int index, std::string label, const Box& b,
+                std::string style, std::string text, std::string english) {
+  SkinCaption caption =
+      CaptionFromValue("," + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.w) +
+                       "," + std::to_string(b.h) + ",," + style + ",");
+  caption.rgb = kCaptionColour;
+  caption.text = std::move(text);
+  const auto i = static_cast<std::size_t>(index);
+  table[i] = std::move(caption);
+  labels.keys[i] = std::move(label);
+  labels.styles[i] = std::move(style);
+  labels.english[i] = std::move(english);
+}
 
 const char* const kFunctionNames[kFunctionNameCount] = {
     "",
@@ -125,6 +155,8 @@ void Build(SkinLayout& layout, Labels& labels) {
     Put(m, ml, 4 + s, "Slot" + std::to_string(s + 1), b.x, b.y, b.w, b.h, "配置 " + std::to_string(s + 1),
         "Profile " + std::to_string(s + 1));
   }
+  PutCaption(layout.mainCaptions, labels.mainCaptions, 0, "Profiles", kProfilesCaption,
+             "frame bold spacing=3", "配置文件", "PROFILES");
   Put(m, ml, 14, "ImportSettings", kImport.x, kImport.y, kImport.w, kImport.h, "导入配置", "Import");
   Put(m, ml, 15, "ExportSettings", kExport.x, kExport.y, kExport.w, kExport.h, "导出配置", "Export");
   Put(m, ml, 1, "Status", kStatus.x, kStatus.y, kStatus.w, kStatus.h);
@@ -190,6 +222,8 @@ void Build(SkinLayout& layout, Labels& labels) {
   Put(c, cl, 9, "DpiValue", kDpiValue.x, kDpiValue.y, kDpiValue.w, kDpiValue.h);
   Put(c, cl, 10, "DpiUnit", kDpiUnit.x, kDpiUnit.y, kDpiUnit.w, kDpiUnit.h, "DPI", "DPI");
   Put(c, cl, 11, "Preview", kPreview.x, kPreview.y, kPreview.w, kPreview.h);
+  PutCaption(layout.colorCaptions, labels.colorCaptions, 0, "LevelColours", kLevelColoursCaption,
+             "bold spacing=2", "档位颜色", "LEVEL COLOURS");
 
   // Advanced page.
   auto& a = layout.advancedButtons;
@@ -229,6 +263,13 @@ void Build(SkinLayout& layout, Labels& labels) {
       kMacroModeHeading.h, "宏按键模式", "Key mode");
   Put(a, al, 19, "SpeedHeading", kSpeedHeading.x, kSpeedHeading.y, kSpeedHeading.w, kSpeedHeading.h,
       "指针速度", "Pointer");
+  auto& ac = layout.advancedCaptions;
+  auto& acl = labels.advancedCaptions;
+  PutCaption(ac, acl, 0, "SpeedScaleLow", kSpeedScaleLow, "spacing=1", "指针 7", "POINTER  7");
+  PutCaption(ac, acl, 1, "SpeedScaleHigh", kSpeedScaleHigh, "right spacing=1", "10", "10");
+  PutCaption(ac, acl, 2, "MacroNote", kMacroNote, "wrap spacing=1",
+             "录制宏，然后在主页面的宏菜单中把它分配给按键。",
+             "RECORD A MACRO, THEN ASSIGN IT TO A BUTTON FROM THE MACRO MENU ON THE MAIN PAGE.");
   layout.repeatCountRect = kRepeatCountRect;
   layout.macroNameRect = kMacroNameRect;
   layout.macroListRect = kMacroListRect;
@@ -273,6 +314,31 @@ void TextSection(std::string& out, std::string_view section, const TableLabels<N
   }
 }
 
+std::string Hex6(uint32_t rgb) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex(6, '0');
+  for (int i = 5; i >= 0; --i, rgb >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[rgb & 0xF];
+  return hex;
+}
+
+void CaptionSection(std::string& out, const CaptionTable& table, const CaptionLabels& labels) {
+  out += "\r\n[" + std::string(kSectionCaptions) + "]\r\n; label,x,y,width,height,colour,style,text\r\n";
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const SkinCaption& c = table[i];
+    if (c.IsEmpty()) continue;
+    out += std::to_string(i) + "=" + labels.keys[i] + "," + std::to_string(c.x) + "," + std::to_string(c.y) +
+           "," + std::to_string(c.width) + "," + std::to_string(c.height) + "," + Hex6(c.rgb) + "," +
+           labels.styles[i] + "," + c.text + "\r\n";
+  }
+}
+
+void CaptionTextSection(std::string& out, std::string_view section, const CaptionLabels& labels) {
+  out += "\r\n[" + std::string(section) + "]\r\n";
+  for (std::size_t i = 0; i < labels.english.size(); ++i) {
+    if (!labels.english[i].empty()) out += std::to_string(i) + "=" + labels.english[i] + "\r\n";
+  }
+}
+
 std::string Utf16File(const std::string& utf8) {
   const auto units = text::DecodeUtf8(utf8);
   return "\xFF\xFE" + text::EncodeUtf16Le(units.value_or(std::u16string{}));
@@ -298,9 +364,11 @@ std::vector<std::pair<std::string, std::string>> IniFiles(const SkinLayout& layo
   for (int code = 1; code < kFunctionNameCount; ++code) {
     main += std::to_string(code) + "=" + layout.functionNames[static_cast<std::size_t>(code)] + "\r\n";
   }
+  CaptionSection(main, layout.mainCaptions, labels.mainCaptions);
 
   std::string color = "; Default skin of the Velmora driver, color page.\r\n";
   ButtonSection(color, layout.colorButtons, labels.color);
+  CaptionSection(color, layout.colorCaptions, labels.colorCaptions);
 
   std::string advance = "; Default skin of the Velmora driver, advanced page.\r\n";
   ButtonSection(advance, layout.advancedButtons, labels.advanced);
@@ -308,6 +376,7 @@ std::vector<std::pair<std::string, std::string>> IniFiles(const SkinLayout& layo
              "\r\n" + CornerLine(kEditKeyMacroName, "MacroName", layout.macroNameRect) + "\r\n";
   advance += "\r\n[MACRODISPLAY]\r\n" + CornerLine(kDisplayKeyMacroList, "MacroList", layout.macroListRect) +
              "\r\n" + CornerLine(kDisplayKeyEventList, "EventList", layout.eventListRect) + "\r\n";
+  CaptionSection(advance, layout.advancedCaptions, labels.advancedCaptions);
 
   std::string warning = "; Default skin of the Velmora driver, left-click warning.\r\n";
   ButtonSection(warning, layout.warningButtons, labels.warning);
@@ -320,6 +389,9 @@ std::vector<std::pair<std::string, std::string>> IniFiles(const SkinLayout& layo
   english += "\r\n[" + std::string(kSectionFunctionNames) + "]\r\n";
   for (int code = 1; code < kFunctionNameCount; ++code)
     english += std::to_string(code) + "=" + kEnglishFunctionNames[code] + "\r\n";
+  CaptionTextSection(english, kTextSetSectionMainCaptions, labels.mainCaptions);
+  CaptionTextSection(english, kTextSetSectionColorCaptions, labels.colorCaptions);
+  CaptionTextSection(english, kTextSetSectionAdvancedCaptions, labels.advancedCaptions);
 
   return {{std::string(files::kMainIni), Utf16File(main)},
           {std::string(files::kColorIni), Utf16File(color)},

@@ -188,11 +188,9 @@ void WindowBase(QPainter& p, int w, int h) {
   p.setPen(color::kTextDim);
   p.drawText(QPointF(61, 42), "GAMING MOUSE DRIVER");
 
-  // Sidebar, bottom bar.
+  // Sidebar, with the rule after the window's caption kProfilesCaption, and
+  // bottom bar.
   Panel(p, kSidebar);
-  p.setFont(LatinFont(9, true, 3));
-  p.setPen(color::kTextFaint);
-  p.drawText(QPointF(30, kProfilesCaptionY + 4), "PROFILES");
   p.setPen(QPen(color::kPanelEdge, 1));
   p.drawLine(QPointF(118, kProfilesCaptionY), QPointF(190, kProfilesCaptionY));
   const QRectF bottom = R(kBottomBar).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -665,19 +663,13 @@ void AdvancedPage(QPainter& p, Look look) {
   Toggle(p, kRepeatMode, look);
   Toggle(p, kMacroMode, look);
   for (int s = 0; s < 3; ++s) ButtonBody(p, SpeedBox(s), look);
-  // Speed scale under the three choices.
-  p.setFont(LatinFont(9, false, 1));
-  p.setPen(color::kTextFaint);
-  p.drawText(QRectF(648, 338, 168, 16), Qt::AlignLeft, "POINTER  7");
-  p.drawText(QRectF(648, 338, 168, 16), Qt::AlignRight, "10");
-  QLinearGradient bar(648, 0, 816, 0);
+  // Speed scale under the three choices; its captions and the note under it
+  // are the window's (kSpeedScaleLow, kSpeedScaleHigh, kMacroNote).
+  const QRectF scale = R(kSpeedScaleBar);
+  QLinearGradient bar(scale.left(), 0, scale.right(), 0);
   bar.setColorAt(0, color::kAccentDim);
   bar.setColorAt(1, color::kAccent);
-  p.fillRect(QRectF(648, 356, 168, 3), bar);
-  p.setFont(LatinFont(9, false, 1));
-  p.setPen(color::kTextFaint);
-  p.drawText(QRectF(648, 380, 168, 80), Qt::AlignLeft | Qt::TextWordWrap,
-             "RECORD A MACRO, THEN ASSIGN IT TO A BUTTON FROM THE MACRO MENU ON THE MAIN PAGE.");
+  p.fillRect(scale, bar);
 }
 
 QColor GlowColor(Glow glow) {
@@ -742,10 +734,8 @@ void ColorPage(QPainter& p, Look look, Glow glow) {
   p.drawLine(value.topLeft() + QPointF(1, 1), value.topLeft() + QPointF(1, 12));
   p.drawLine(value.bottomRight() + QPointF(-1, -1), value.bottomRight() + QPointF(-12, -1));
   p.drawLine(value.bottomRight() + QPointF(-1, -1), value.bottomRight() + QPointF(-1, -12));
-  // Which colour stands for which resolution level in the preview.
-  p.setFont(LatinFont(9, true, 2));
-  p.setPen(color::kTextFaint);
-  p.drawText(QPointF(234, 400), "LEVEL COLOURS");
+  // Which colour stands for which resolution level in the preview, under
+  // the window's caption kLevelColoursCaption.
   const Glow levelGlows[] = {Glow::kBlue, Glow::kPink, Glow::kRed, Glow::kPurple};
   for (int level = 0; level < 4; ++level) {
     const QPointF at(240 + 104 * (level % 2), 422 + 26 * (level / 2));

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "skin/page_painter.h"
 #include "skin/skin_images.h"
 #include "tools/skin_generator/skin_design.h"
 
@@ -61,6 +62,8 @@ QImage ComposePreview(const std::filesystem::path& folder, const SkinLayout& lay
   const QImage down = Load(folder, names[2]);
   if (back.isNull()) return back;
   QPainter p(&back);
+  // The captions, over the resting image as the window draws them.
+  DrawCaptions(p, QRegion(back.rect()), layout, page);
 
   auto pageButton = [&](int i) -> const SkinButton& {
     if (page == 1) return layout.advancedButtons[static_cast<std::size_t>(i)];
