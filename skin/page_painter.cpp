@@ -337,7 +337,9 @@ QFont CaptionFont(const SkinCaption& caption) {
       std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
   QFont font =
       chinese ? QFont(QString::fromUtf8(kFontFamily)) : QFont(QString::fromLatin1(kCaptionLatinFamily));
-  font.setPixelSize(chinese ? kCaptionCjkPixels : kCaptionLatinPixels);
+  font.setPixelSize(caption.pixelSize > 0 ? caption.pixelSize
+                    : chinese             ? kCaptionCjkPixels
+                                          : kCaptionLatinPixels);
   font.setBold(caption.bold);
   if (caption.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, caption.letterSpacing);
   // Small Latin capitals stay crisp on the pixel grid only fully hinted.
@@ -345,21 +347,29 @@ QFont CaptionFont(const SkinCaption& caption) {
   return font;
 }
 
+int CaptionFlags(const SkinCaption& caption) {
+  int flags = caption.wrap ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter;
+  switch (caption.align) {
+    case CaptionAlign::kLeft: flags |= Qt::AlignLeft; break;
+    case CaptionAlign::kCentre: flags |= Qt::AlignHCenter; break;
+    case CaptionAlign::kRight: flags |= Qt::AlignRight; break;
+  }
+  return flags;
+}
+
+void DrawCaption(QPainter& painter, const SkinCaption& caption) {
+  if (caption.IsEmpty()) return;
+  painter.setFont(CaptionFont(caption));
+  painter.setPen(QColor::fromRgb(static_cast<QRgb>(caption.rgb)));
+  // Without Qt::TextDontClip the text is clipped to its box.
+  painter.drawText(QRect(caption.x, caption.y, caption.width, caption.height), CaptionFlags(caption),
+                   Utf8(caption.text));
+}
+
 void DrawCaptions(QPainter& painter, const QRegion& area, const SkinLayout& layout, int page) {
   const auto draw = [&](const SkinCaption& caption) {
-    if (caption.IsEmpty()) return;
-    const QRect box(caption.x, caption.y, caption.width, caption.height);
-    if (!area.intersects(box)) return;
-    int flags = caption.wrap ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter;
-    switch (caption.align) {
-      case CaptionAlign::kLeft: flags |= Qt::AlignLeft; break;
-      case CaptionAlign::kCentre: flags |= Qt::AlignHCenter; break;
-      case CaptionAlign::kRight: flags |= Qt::AlignRight; break;
-    }
-    painter.setFont(CaptionFont(caption));
-    painter.setPen(QColor::fromRgb(static_cast<QRgb>(caption.rgb)));
-    // Without Qt::TextDontClip the text is clipped to its box.
-    painter.drawText(box, flags, Utf8(caption.text));
+    if (area.intersects(QRect(caption.x, caption.y, caption.width, caption.height)))
+      DrawCaption(painter, caption);
   };
   for (const SkinCaption& caption : layout.mainCaptions) {
     if (caption.frame || page == kPageMain) draw(caption);

@@ -148,11 +148,18 @@ QFont SkinFont();
 // The face of a caption's text: where the program speaks Chinese, or the
 // text holds Chinese (a skin's own text where a text set leaves it out), the
 // skin's face at kCaptionCjkPixels; else a sans face at kCaptionLatinPixels,
-// which the skin's captions write in capitals. Bold and letter spacing as the
-// caption gives them.
+// which the skin's captions write in capitals. Size (where the caption gives
+// one), bold and letter spacing as the caption gives them.
 inline constexpr int kCaptionCjkPixels = 12;
 inline constexpr int kCaptionLatinPixels = 9;
 QFont CaptionFont(const SkinCaption& caption);
+
+// The Qt alignment and wrapping flags a caption's text is drawn with in its
+// box.
+int CaptionFlags(const SkinCaption& caption);
+
+// One caption, inside its box only; an empty one draws nothing.
+void DrawCaption(QPainter& painter, const SkinCaption& caption);
 
 // The captions page shows: skin_main.ini's "frame" captions on every page,
 // then the page's own, each drawn inside its box. Only those whose box meets

@@ -183,6 +183,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 void ApplyStyleWord(SkinCaption& caption, std::string_view word) {
   constexpr std::string_view kSpacing = "spacing=";
+  constexpr std::string_view kSize = "size=";
   if (EqualsIgnoringCase(word, "left")) {
     caption.align = CaptionAlign::kLeft;
   } else if (EqualsIgnoringCase(word, "centre") || EqualsIgnoringCase(word, "center")) {
@@ -197,6 +198,9 @@ void ApplyStyleWord(SkinCaption& caption, std::string_view word) {
     caption.frame = true;
   } else if (word.size() > kSpacing.size() && EqualsIgnoringCase(word.substr(0, kSpacing.size()), kSpacing)) {
     caption.letterSpacing = ParseDecimal(word.substr(kSpacing.size()));
+  } else if (word.size() > kSize.size() && EqualsIgnoringCase(word.substr(0, kSize.size()), kSize)) {
+    // A size that is no size leaves the window's own.
+    caption.pixelSize = std::max(0, ParseDecimal(word.substr(kSize.size())));
   } else {
     LogWarning(LogCategory::Ui, "skin caption: unknown style word \"" + std::string(word) + "\" ignored");
   }
@@ -291,6 +295,7 @@ bool LoadWarningLayout(SkinLayout& layout, const MessageSink& show) {
   std::vector<std::string> badValues;
   SkinIni warningIni(layout.File(files::kWarningIni), &badValues);
   const bool loaded = LoadButtons(warningIni, layout.warningButtons, show);
+  if (loaded) warningIni.Captions(layout.warningCaptions);
   ReportBadValues(badValues, show);
   return loaded;
 }
@@ -339,6 +344,7 @@ bool ApplyTextSet(SkinLayout& layout, std::string_view language) {
   ApplyCaptionTexts(set, kTextSetSectionMainCaptions, layout.mainCaptions);
   ApplyCaptionTexts(set, kTextSetSectionColorCaptions, layout.colorCaptions);
   ApplyCaptionTexts(set, kTextSetSectionAdvancedCaptions, layout.advancedCaptions);
+  ApplyCaptionTexts(set, kTextSetSectionWarningCaptions, layout.warningCaptions);
   for (int code = 1; code < kFunctionNameCount; ++code) {
     std::string name = set.Read(kSectionFunctionNames, std::to_string(code), kListBufferChars);
     if (!name.empty()) layout.functionNames[static_cast<std::size_t>(code)] = std::move(name);

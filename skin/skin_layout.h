@@ -139,16 +139,19 @@ inline constexpr int kDisplayKeyEventList = 2;
 // skin without them shows its images alone, as skins always have.
 //
 // Section [CAPTION] of skin_main.ini (the main page; a caption with the
-// style word "frame" shows on every page, as the frame does; the word means
-// nothing in the other files),
-// skin_color.ini and skin_advance.ini, keys 0 to kCaptionCount - 1:
+// style word "frame" shows on every page, as the frame does), skin_color.ini,
+// skin_advance.ini and LBWarning.ini (the warning window; there "frame" marks
+// the captions that stay when the window asks a question of the program's
+// own in place of the skin's), keys 0 to kCaptionCount - 1:
 //   label,x,y,width,height,colour,style,text
 // colour as six hexadecimal digits RRGGBB (a leading '#' allowed; white when
 // empty); style a list of words apart by spaces: "left" (the default),
 // "centre", "right", "wrap" (lines wrap at the box's width and start at its
 // top; else one line, centred in the box's height), "bold", "frame",
-// "spacing=N" (N pixels after every character). The text is the rest of the
-// value, commas included. The text never leaves its box.
+// "spacing=N" (N pixels after every character), "size=N" (the text's pixel
+// size; without it the window's caption size for the text's script). The
+// text is the rest of the value, commas included. The text never leaves its
+// box.
 inline constexpr std::string_view kSectionCaptions = "CAPTION";
 inline constexpr int kCaptionCount = 16;
 
@@ -165,7 +168,8 @@ struct SkinCaption {
   bool bold = false;
   bool frame = false;
   int32_t letterSpacing = 0;
-  std::string text;  // UTF-8
+  int32_t pixelSize = 0;  // 0: the window's size for the text
+  std::string text;       // UTF-8
 
   // A caption with no box or no text draws nothing.
   bool IsEmpty() const { return width <= 0 || height <= 0 || text.empty(); }
@@ -194,6 +198,7 @@ struct SkinLayout {
   CaptionTable mainCaptions{};
   CaptionTable colorCaptions{};
   CaptionTable advancedCaptions{};
+  CaptionTable warningCaptions{};
   // Pixel size of main_mask.jpg, set with the window shape (skin_images.h).
   int32_t windowWidth = 0;
   int32_t windowHeight = 0;
@@ -208,15 +213,15 @@ struct SkinLayout {
 // (its message shown once; nothing after it is read).
 bool LoadPageLayout(const std::filesystem::path& skinsFolder, SkinLayout& layout, const MessageSink& show);
 
-// The warning window's buttons 0..2 from LBWarning.ini; false when the file is
-// missing (message shown).
+// The warning window's buttons 0..2 and captions from LBWarning.ini; false
+// when the file is missing (message shown).
 bool LoadWarningLayout(SkinLayout& layout, const MessageSink& show);
 
 // A skin's texts in another language than its own: the file
 // skin_text_<language>.ini of the skins folder ("skin_text_en.ini"), with a
 // section per table, keyed as the skin's own ([MAIN], [COLOR], [ADVANCE] and
 // [WARNING] by button index, [FUN_STRING] by function code, [MAIN_CAPTION],
-// [COLOR_CAPTION] and [ADVANCE_CAPTION] by caption key), whose values are the
+// [COLOR_CAPTION], [ADVANCE_CAPTION] and [WARNING_CAPTION] by caption key), whose values are the
 // texts alone. Positions, sizes and looks stay the skin's.
 inline constexpr std::string_view kTextSetPrefix = "skin_text_";
 inline constexpr std::string_view kTextSetSectionMain = "MAIN";
@@ -226,6 +231,7 @@ inline constexpr std::string_view kTextSetSectionWarning = "WARNING";
 inline constexpr std::string_view kTextSetSectionMainCaptions = "MAIN_CAPTION";
 inline constexpr std::string_view kTextSetSectionColorCaptions = "COLOR_CAPTION";
 inline constexpr std::string_view kTextSetSectionAdvancedCaptions = "ADVANCE_CAPTION";
+inline constexpr std::string_view kTextSetSectionWarningCaptions = "WARNING_CAPTION";
 std::filesystem::path TextSetFile(const std::filesystem::path& skinsFolder, std::string_view language);
 
 // After both loads: every button text, caption and function name the skin's

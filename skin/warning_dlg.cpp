@@ -116,6 +116,11 @@ void WarningDlg::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::black);
   const QImage normal = CachedSkinImage(layout_.File(files::kWarningNormal));
   if (!normal.isNull()) painter.drawImage(QRect(0, 0, width_, height_), normal);
+  // A question of the program's own keeps only the window's captions
+  // ("frame"): the others speak of the skin's question.
+  for (const SkinCaption& caption : layout_.warningCaptions) {
+    if (question_.isEmpty() || caption.frame) DrawCaption(painter, caption);
+  }
   if (hot_ == kHotGoOn || hot_ == kHotCancel) {
     const QImage over = CachedSkinImage(layout_.File(files::kWarningOver));
     CopyButton(painter, over, layout_.warningButtons[hot_ == kHotGoOn ? kGoOnButton : kCancelButton]);

@@ -1,7 +1,7 @@
 // The skinned question asked before a function menu opens for a button whose
 // change could take the left click away: go on (1) or cancel (2). Its shape,
-// images and three texts come from the skin (warning_mask.bmp,
-// warning_normal.jpg, warning_over.jpg and the buttons of LBWarning.ini);
+// images, three texts and captions come from the skin (warning_mask.bmp,
+// warning_normal.jpg, warning_over.jpg and LBWarning.ini);
 // a line of the program's own, below the skin's message, says which button
 // takes the left click. Runs modally on the user-interface thread.
 #pragma once

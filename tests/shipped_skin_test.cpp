@@ -333,7 +333,11 @@ QRect CaptionBox(const SkinCaption& c) {
   return {c.x, c.y, c.width, c.height};
 }
 
-// Every caption of the skin with the pages it shows on.
+// The warning window, where the pages' numbers name the main window's pages.
+constexpr int kWarningWindow = kPageCount;
+
+// Every caption of the skin with the pages (or the warning window) it shows
+// on.
 struct ShownCaption {
   const SkinCaption* caption;
   std::vector<int> pages;
@@ -354,13 +358,16 @@ std::vector<ShownCaption> Captions(const SkinLayout& layout) {
       [](const SkinCaption&) { return std::vector<int>{kPageColor}; });
   add(layout.advancedCaptions, "advanced caption ",
       [](const SkinCaption&) { return std::vector<int>{kPageAdvanced}; });
+  add(layout.warningCaptions, "warning caption ",
+      [](const SkinCaption&) { return std::vector<int>{kWarningWindow}; });
   return shown;
 }
 
 // The images of a page: its three looks, and for the color page the two
-// light previews copied into it.
+// light previews copied into it; the warning window's two.
 std::vector<std::string_view> ImagesOf(int page) {
   switch (page) {
+    case kWarningWindow: return {files::kWarningNormal, files::kWarningOver};
     case kPageAdvanced: return {files::kAdvancedNormal, files::kAdvancedOver, files::kAdvancedDown};
     case kPageColor:
       return {files::kColorNormal, files::kColorOver, files::kColorDown, files::kColorPreviewGray,
@@ -377,7 +384,7 @@ bool HasHan(const QString& text) {
 // draws them from the skin's captions, in its language.
 TEST_F(ShippedSkin, CaptionsAreDrawnByTheWindowInItsLanguageNotCarriedByTheImages) {
   const std::vector<ShownCaption> captions = Captions(*layout_);
-  ASSERT_GE(captions.size(), 5u);
+  ASSERT_GE(captions.size(), 7u);
   // The images are plain background in every caption's box.
   for (const ShownCaption& shown : captions) {
     const QRect box = CaptionBox(*shown.caption);
@@ -463,7 +470,7 @@ TEST_F(ShippedSkin, CaptionsAreDrawnByTheWindowInItsLanguageNotCarriedByTheImage
 }
 
 // A caption's text is cut at its box: each must fit whole in both
-// languages, lie inside the window and clear of the buttons of its pages
+// languages, lie inside its window and clear of the buttons of its pages
 // (whose hover and pressed copies would cover it).
 TEST_F(ShippedSkin, CaptionsFitTheirBoxesInBothLanguagesClearOfTheButtons) {
   SkinLayout english = *layout_;
@@ -475,16 +482,22 @@ TEST_F(ShippedSkin, CaptionsFitTheirBoxesInBothLanguagesClearOfTheButtons) {
     for (const ShownCaption& shown : Captions(*layout)) {
       const SkinCaption& c = *shown.caption;
       const QFontMetrics metrics(CaptionFont(c));
-      const int flags = c.wrap ? Qt::TextWordWrap : 0;
-      const QRect needed =
-          metrics.boundingRect(QRect(0, 0, c.width, c.height), flags, QString::fromStdString(c.text));
+      const QRect needed = metrics.boundingRect(QRect(0, 0, c.width, c.height), CaptionFlags(c),
+                                                QString::fromStdString(c.text));
       EXPECT_LE(needed.width(), c.width) << shown.where << " " << c.text;
       EXPECT_LE(needed.height(), c.height) << shown.where << " " << c.text;
     }
   }
   i18n::InstallTranslations(i18n::UiLanguage::kChinese);
+  const QRegion warningShape = MaskRegion(LoadSkinImage(Skins() / files::kWarningMask));
   for (const ShownCaption& shown : Captions(*layout_)) {
     const QRect box = CaptionBox(*shown.caption);
+    if (shown.pages == std::vector<int>{kWarningWindow}) {
+      EXPECT_TRUE(QRegion(box).subtracted(warningShape).isEmpty()) << shown.where;
+      for (const SkinButton& b : layout_->warningButtons)
+        EXPECT_FALSE(box.intersects(ToQRect(b))) << shown.where;
+      continue;
+    }
     EXPECT_TRUE(InsideShape(box)) << shown.where;
     for (int i = 0; i <= 16; ++i)
       EXPECT_FALSE(box.intersects(ToQRect(layout_->mainButtons[static_cast<std::size_t>(i)]))) << shown.where;
@@ -552,6 +565,7 @@ TEST(SkinGenerator, RegeneratingReproducesTheCommittedSkin) {
   EXPECT_EQ(drawn.mainCaptions, shipped.mainCaptions);
   EXPECT_EQ(drawn.colorCaptions, shipped.colorCaptions);
   EXPECT_EQ(drawn.advancedCaptions, shipped.advancedCaptions);
+  EXPECT_EQ(drawn.warningCaptions, shipped.warningCaptions);
 }
 
 // Screenshots of the three pages, the warning and the menus, for a person to

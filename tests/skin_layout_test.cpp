@@ -57,7 +57,8 @@ TEST_F(SkinLayoutTest, FillsEveryTableFromItsFile) {
   EXPECT_EQ(layout.warningButtons[1], (SkinButton{200, 100, 80, 28, "取消"}));
   EXPECT_EQ(layout.warningButtons[2], SkinButton{});
   // A skin of old has no captions, and loads without a word about them.
-  for (const CaptionTable* table : {&layout.mainCaptions, &layout.colorCaptions, &layout.advancedCaptions}) {
+  for (const CaptionTable* table :
+       {&layout.mainCaptions, &layout.colorCaptions, &layout.advancedCaptions, &layout.warningCaptions}) {
     for (const SkinCaption& caption : *table) EXPECT_EQ(caption, SkinCaption{});
   }
 }
@@ -82,6 +83,8 @@ TEST(CaptionFromValue, ReadsItsFieldsStyleWordsAndATextWithCommas) {
   styled.letterSpacing = 3;
   SkinCaption centred = Caption(1, 2, 3, 4, 0xA0B0C0, "中");
   centred.align = CaptionAlign::kCentre;
+  SkinCaption sized = Caption(5, 6, 7, 8, 0xFFFFFF, "字");
+  sized.pixelSize = 14;
   const struct {
     const char* value;
     SkinCaption expected;
@@ -94,6 +97,9 @@ TEST(CaptionFromValue, ReadsItsFieldsStyleWordsAndATextWithCommas) {
       // A colour it cannot read and an unknown word leave their defaults.
       {"x,5,6,7,8,red,shiny,字", Caption(5, 6, 7, 8, 0xFFFFFF, "字")},
       {"x,5,6,7,8,12345,,字", Caption(5, 6, 7, 8, 0xFFFFFF, "字")},
+      // A size of its own; one that is no size leaves the window's.
+      {"x,5,6,7,8,,size=14,字", sized},
+      {"x,5,6,7,8,,size=-3,字", Caption(5, 6, 7, 8, 0xFFFFFF, "字")},
       // Missing fields read as empty: no text, so nothing is drawn.
       {"x,5,6,7,8", Caption(5, 6, 7, 8, 0xFFFFFF, "")},
       {"x,5,6,7,8,,,", Caption(5, 6, 7, 8, 0xFFFFFF, "")},
@@ -118,8 +124,12 @@ TEST_F(SkinLayoutTest, CaptionsComeFromEachPagesFileAndATextSetGivesTheirOtherLa
   WriteFile(dir_ / "skin_advance.ini",
             "[BUTTONPOS]\r\n4=Rec,600,100,90,30,录制,\r\n"
             "[CAPTION]\r\n0=Low,648,336,110,16,,,指针 7\r\n1=High,758,336,58,16,,right,10\r\n");
+  WriteFile(
+      dir_ / "LBWarning.ini",
+      "[BUTTONPOS]\r\n0=Go,20,100,80,28,继续,\r\n[CAPTION]\r\n0=Title,54,12,100,18,,frame size=12,警告\r\n");
   SkinLayout layout;
   ASSERT_TRUE(LoadPageLayout(dir_.path(), layout, sink_));
+  ASSERT_TRUE(LoadWarningLayout(layout, sink_));
   EXPECT_TRUE(messages_.empty());
   SkinCaption profiles = Caption(30, 219, 84, 15, 0x465260, "配置文件");
   profiles.frame = true;
@@ -130,13 +140,15 @@ TEST_F(SkinLayoutTest, CaptionsComeFromEachPagesFileAndATextSetGivesTheirOtherLa
   EXPECT_EQ(layout.advancedCaptions[0].text, "指针 7");
   EXPECT_EQ(layout.advancedCaptions[1].align, CaptionAlign::kRight);
   EXPECT_TRUE(layout.colorCaptions[0].IsEmpty());
+  EXPECT_EQ(layout.warningCaptions[0].text, "警告");
+  EXPECT_EQ(layout.warningCaptions[0].pixelSize, 12);
 
   // The set gives some captions; one it leaves out, and one it leaves
   // empty, keep the skin's own text; a caption the skin does not have
   // stays without one.
   WriteFile(TextSetFile(dir_.path(), "en"),
             "[MAIN_CAPTION]\r\n0=PROFILES\r\n[COLOR_CAPTION]\r\n3=LEVEL COLOURS\r\n4=NOWHERE\r\n"
-            "[ADVANCE_CAPTION]\r\n1=\r\n");
+            "[ADVANCE_CAPTION]\r\n1=\r\n[WARNING_CAPTION]\r\n0=WARNING\r\n");
   SkinLayout english = layout;
   ASSERT_TRUE(ApplyTextSet(english, "en"));
   EXPECT_EQ(english.mainCaptions[0].text, "PROFILES");
@@ -147,6 +159,7 @@ TEST_F(SkinLayoutTest, CaptionsComeFromEachPagesFileAndATextSetGivesTheirOtherLa
   EXPECT_EQ(english.advancedCaptions[0].text, "指针 7");
   EXPECT_EQ(english.advancedCaptions[1].text, "10");
   EXPECT_EQ(english.mainCaptions[15].text, "末");
+  EXPECT_EQ(english.warningCaptions[0].text, "WARNING");
 }
 
 TEST_F(SkinLayoutTest, OnlyTheFirstMissingFileIsReported) {

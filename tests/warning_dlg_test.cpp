@@ -155,5 +155,48 @@ TEST_F(WarningTest, NamesTheButtonThatTakesTheLeftClick) {
   i18n::InstallTranslations(i18n::UiLanguage::kChinese);
 }
 
+// How many pixels of area differ between two pictures.
+int Differing(const QImage& a, const QImage& b, const QRect& area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+// The window's title and what the skin's question is about are drawn from
+// the skin's captions in the window's language, not carried by the image;
+// a question of the program's own keeps the title only.
+TEST_F(WarningTest, CaptionsGiveTheTitleAlwaysAndTheSkinsSubjectForItsOwnQuestionOnly) {
+  RegisterSkinFonts();
+  const SkinCaption& title = layout_->warningCaptions[0];
+  const SkinCaption& subject = layout_->warningCaptions[1];
+  ASSERT_TRUE(title.frame);
+  ASSERT_FALSE(subject.frame);
+  const QRect titleBox(title.x, title.y, title.width, title.height);
+  const QRect subjectBox(subject.x, subject.y, subject.width, subject.height);
+  const QImage normal =
+      LoadSkinImage(layout_->File(files::kWarningNormal)).convertToFormat(QImage::Format_RGB32);
+  const auto shot = [](QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+  WarningDlg leftClick(*layout_, QPoint(0, 0), 1);
+  const QImage own = shot(leftClick);
+  EXPECT_GT(Differing(own, normal, titleBox), 20);
+  EXPECT_GT(Differing(own, normal, subjectBox), 20);
+  WarningDlg question(*layout_, QPoint(0, 0), QStringLiteral("恢复出厂设置？"), QStringLiteral("无法撤销。"));
+  const QImage asked = shot(question);
+  EXPECT_EQ(Differing(asked, own, titleBox), 0);
+  EXPECT_EQ(Differing(asked, normal, subjectBox), 0);
+
+  SkinLayout english = *layout_;
+  ASSERT_TRUE(ApplyTextSet(english, "en"));
+  i18n::InstallTranslations(i18n::UiLanguage::kEnglish);
+  WarningDlg inEnglish(english, QPoint(0, 0), 1);
+  const QImage englishShot = shot(inEnglish);
+  i18n::InstallTranslations(i18n::UiLanguage::kChinese);
+  EXPECT_EQ(english.warningCaptions[0].text, "WARNING");
+  EXPECT_GT(Differing(englishShot, own, titleBox), 20);
+  EXPECT_GT(Differing(englishShot, own, subjectBox), 20);
+}
+
 }  // namespace
 }  // namespace velmora::skin

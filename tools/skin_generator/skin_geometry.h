@@ -129,6 +129,10 @@ inline constexpr Box kMacroNote{648, 380, 168, 80};
 inline constexpr int kWarningWidth = 380;
 inline constexpr int kWarningHeight = 156;
 inline constexpr Box kWarnMessage{20, 48, 340, 36};
+// Captions in the band at the top: the window's title, and what the skin's
+// question is about.
+inline constexpr Box kWarnTitle{54, 12, 100, 18};
+inline constexpr Box kWarnSubject{160, 14, 150, 14};
 inline constexpr Box kWarnGoOn{64, 104, 110, 32};
 inline constexpr Box kWarnCancel{206, 104, 110, 32};
 

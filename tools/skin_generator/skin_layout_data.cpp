@@ -43,20 +43,24 @@ struct Labels {
   CaptionLabels mainCaptions;
   CaptionLabels colorCaptions;
   CaptionLabels advancedCaptions;
+  CaptionLabels warningCaptions;
 };
 
 // The design's captions: small, faint, the Latin ones in capitals.
 constexpr uint32_t kCaptionColour = 0x465260;
+// The warning window's: its title warm on the amber band, the subject dim.
+constexpr uint32_t kWarningTitleColour = 0xFFD696;
+constexpr uint32_t kWarningSubjectColour = 0x707E8E;
 
 // Caption index of table in box b with its style words, its Chinese text
 // (the skin's own) and its English one. style must say what the caption's
 // fields hold (CaptionFromValue reads them back).
 void PutCaption(CaptionTable& table, CaptionLabels& labels, int index, std::string label, const Box& b,
-                std::string style, std::string text, std::string english) {
+                std::string style, std::string text, std::string english, uint32_t rgb = kCaptionColour) {
   SkinCaption caption =
       CaptionFromValue("," + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.w) +
                        "," + std::to_string(b.h) + ",," + style + ",");
-  caption.rgb = kCaptionColour;
+  caption.rgb = rgb;
   caption.text = std::move(text);
   const auto i = static_cast<std::size_t>(index);
   table[i] = std::move(caption);
@@ -282,6 +286,10 @@ void Build(SkinLayout& layout, Labels& labels) {
   Put(w, wl, 1, "Cancel", kWarnCancel.x, kWarnCancel.y, kWarnCancel.w, kWarnCancel.h, "取消", "Cancel");
   Put(w, wl, 2, "Message", kWarnMessage.x, kWarnMessage.y, kWarnMessage.w, kWarnMessage.h,
       "此更改将使鼠标失去左键功能，是否继续？", "The mouse will lose its left click. Continue?");
+  PutCaption(layout.warningCaptions, labels.warningCaptions, 0, "Title", kWarnTitle,
+             "frame bold size=12 spacing=3", "警告", "WARNING", kWarningTitleColour);
+  PutCaption(layout.warningCaptions, labels.warningCaptions, 1, "Subject", kWarnSubject, "spacing=2", "左键",
+             "LEFT CLICK", kWarningSubjectColour);
 
   layout.windowWidth = kWindowWidth;
   layout.windowHeight = kWindowHeight;
@@ -380,6 +388,7 @@ std::vector<std::pair<std::string, std::string>> IniFiles(const SkinLayout& layo
 
   std::string warning = "; Default skin of the Velmora driver, left-click warning.\r\n";
   ButtonSection(warning, layout.warningButtons, labels.warning);
+  CaptionSection(warning, layout.warningCaptions, labels.warningCaptions);
 
   std::string english = "; Default skin of the Velmora driver, its texts in English.\r\n";
   TextSection(english, kTextSetSectionMain, labels.main);
@@ -392,6 +401,7 @@ std::vector<std::pair<std::string, std::string>> IniFiles(const SkinLayout& layo
   CaptionTextSection(english, kTextSetSectionMainCaptions, labels.mainCaptions);
   CaptionTextSection(english, kTextSetSectionColorCaptions, labels.colorCaptions);
   CaptionTextSection(english, kTextSetSectionAdvancedCaptions, labels.advancedCaptions);
+  CaptionTextSection(english, kTextSetSectionWarningCaptions, labels.warningCaptions);
 
   return {{std::string(files::kMainIni), Utf16File(main)},
           {std::string(files::kColorIni), Utf16File(color)},

@@ -882,7 +882,8 @@ QImage Warning(Look look) {
   band.setColorAt(1, QColor(22, 20, 18));
   p.fillRect(QRectF(0, 0, kWarningWidth, 40), band);
   p.fillRect(QRectF(0, 38, kWarningWidth, 2), color::kWarning);
-  // Warning sign and caption.
+  // Warning sign; the captions beside it (kWarnTitle, kWarnSubject) are the
+  // window's.
   QPolygonF sign({QPointF(30, 9), QPointF(42, 30), QPointF(18, 30)});
   p.setPen(QPen(color::kWarning, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(QColor(255, 170, 40, 50));
@@ -890,12 +891,6 @@ QImage Warning(Look look) {
   p.setBrush(Qt::NoBrush);
   p.setFont(LatinFont(11, true));
   p.drawText(QRectF(18, 11, 24, 20), Qt::AlignHCenter | Qt::AlignBottom, "!");
-  p.setFont(LatinFont(12, true, 3));
-  p.setPen(QColor(255, 214, 150));
-  p.drawText(QPointF(54, 25), "WARNING");
-  p.setFont(LatinFont(9, false, 2));
-  p.setPen(color::kTextDim);
-  p.drawText(QPointF(160, 25), "LEFT CLICK");
   Well(p, R(kWarnMessage));
   WarningButton(p, kWarnGoOn, look);
   WarningButton(p, kWarnCancel, look);

@@ -181,6 +181,7 @@ QImage ComposeWarningPreview(const std::filesystem::path& folder, const SkinLayo
   if (back.isNull()) return back;
   const QImage over = Load(folder, files::kWarningOver);
   QPainter p(&back);
+  for (const SkinCaption& caption : layout.warningCaptions) DrawCaption(p, caption);
   if (hover == 0 || hover == 1) Copy(p, over, layout.warningButtons[static_cast<std::size_t>(hover)]);
   p.setFont(TextFont());
   for (const SkinButton& b : layout.warningButtons) Centered(p, b, Q(b.text), kRed);
