@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/log.h"
 #include "skin/dpi_controls.h"
 #include "skin/page_painter.h"
 #include "skin/skin_image_cache.h"
@@ -20,6 +21,8 @@ inline constexpr QRgb kWarningText = qRgb(255, 0, 0);
 inline constexpr int kGoOnButton = 0;
 inline constexpr int kCancelButton = 1;
 inline constexpr int kMessageButton = 2;
+// How the program's own question and detail are laid out.
+inline constexpr int kWrapped = Qt::AlignHCenter | Qt::TextWordWrap;
 
 QSize FallbackSize(const SkinLayout& layout) {
   const QImage normal = CachedSkinImage(layout.File(files::kWarningNormal));
@@ -61,6 +64,28 @@ WarningDlg::WarningDlg(const SkinLayout& layout, QPoint position, QString questi
   setFixedSize(size);
   if (!mask.isNull()) setMask(MaskRegion(mask));
   move(position);
+  if (!question_.isEmpty()) {
+    // The skin's window has room for a line or two of question and one of
+    // detail; a longer text must still be read whole, so then both share
+    // the field and the line below it rather than being cut.
+    const QFontMetrics metrics(SkinFont(), this);
+    const QRect field = ToQRect(layout_.warningButtons[kMessageButton]);
+    const QRect below = HeirLineArea();
+    const int tall = 1 << 16;
+    const int questionHeight =
+        metrics.boundingRect(QRect(0, 0, field.width(), tall), kWrapped, question_).height();
+    stacked_ = questionHeight > field.height() || metrics.horizontalAdvance(heirLine_) > below.width();
+    const QRect both = field.united(below);
+    if (stacked_ && metrics.boundingRect(QRect(0, 0, both.width(), tall), kWrapped, StackedText()).height() >
+                        both.height()) {
+      LogWarning(LogCategory::Ui, "the question is longer than the warning window shows: " +
+                                      question_.toStdString() + " / " + heirLine_.toStdString());
+    }
+  }
+}
+
+QString WarningDlg::StackedText() const {
+  return heirLine_.isEmpty() ? question_ : question_ + QLatin1Char('\n') + heirLine_;
 }
 
 QString WarningDlg::message() const {
@@ -132,17 +157,23 @@ void WarningDlg::paintEvent(QPaintEvent*) {
               QString::fromStdString(layout_.warningButtons[kGoOnButton].text), kWarningText);
   DrawCentred(painter, metrics, layout_.warningButtons[kCancelButton],
               QString::fromStdString(layout_.warningButtons[kCancelButton].text), kWarningText);
+  if (stacked_) {
+    painter.setPen(QColor(kWarningText));
+    painter.drawText(ToQRect(layout_.warningButtons[kMessageButton]).united(HeirLineArea()),
+                     Qt::AlignVCenter | kWrapped, StackedText());
+    return;
+  }
   if (question_.isEmpty()) {
     DrawCentred(painter, metrics, layout_.warningButtons[kMessageButton], message(), kWarningText);
   } else {
     // The program's own question may be longer than the skin's one line: it
     // wraps within the message field.
     painter.setPen(QColor(kWarningText));
-    painter.drawText(ToQRect(layout_.warningButtons[kMessageButton]), Qt::AlignCenter | Qt::TextWordWrap,
-                     question_);
+    painter.drawText(ToQRect(layout_.warningButtons[kMessageButton]), Qt::AlignVCenter | kWrapped, question_);
   }
   // The skin's message says only that the left click goes; this line says
-  // where, so that no button is changed without the user knowing.
+  // where, so that no button is changed without the user knowing (for a
+  // question of the program's own, its detail).
   const QRect area = HeirLineArea();
   DrawCentred(painter, metrics, SkinButton{area.x(), area.y(), area.width(), area.height(), ""}, heirLine_,
               kWarningText);

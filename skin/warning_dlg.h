@@ -47,6 +47,11 @@ class WarningDlg : public QDialog {
   // Where it is drawn: the message's width, from the message's bottom to the
   // top of the go-on button (at least one line high).
   QRect HeirLineArea() const;
+  // For a question of the program's own: whether the question and its
+  // detail are drawn together, wrapped and centred over the message field
+  // and the line below it, because the question needs more than the field
+  // or the detail more than one line.
+  bool questionStacked() const { return stacked_; }
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -63,6 +68,9 @@ class WarningDlg : public QDialog {
   QString heirLine_;
   // Set for a question of the program's own.
   QString question_;
+  bool stacked_ = false;
+
+  QString StackedText() const;
 };
 
 // In the user's language: another function chosen for button (1..6) gives

@@ -198,5 +198,104 @@ TEST_F(WarningTest, CaptionsGiveTheTitleAlwaysAndTheSkinsSubjectForItsOwnQuestio
   EXPECT_GT(Differing(englishShot, own, subjectBox), 20);
 }
 
+// The red text of the window within area: how many pixels, and the box they
+// span.
+struct RedInk {
+  int count = 0;
+  QRect box;
+};
+RedInk RedIn(const QImage& image, const QRect& area) {
+  RedInk ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90) {
+        ++ink.count;
+        ink.box |= QRect(x, y, 1, 1);
+      }
+    }
+  return ink;
+}
+
+// text without the two characters before its last one: a picture of a text
+// shown whole differs from one of this, where a text cut short (or ended
+// with "…") looks the same.
+QString ShortOfItsEnd(const QString& text) {
+  return text.left(text.size() - 3) + text.right(1);
+}
+
+// A question of the program's own in the skin's window, in both languages:
+// question and detail shown whole (wrapped where they are longer than their
+// line), inside the message field and the line below it, nothing of them
+// elsewhere. The questions are the window's own (restore defaults, delete a
+// macro), and one longer than the field.
+TEST_F(WarningTest, AQuestionOfTheProgramsOwnShowsWholeInsideTheMessageFieldAndTheLineBelow) {
+  RegisterSkinFonts();
+  const auto window = [](const char* text) { return QCoreApplication::translate("velmora::Window", text); };
+  const QRect message = ToQRect(layout_->warningButtons[2]);
+  const QImage normal =
+      LoadSkinImage(layout_->File(files::kWarningNormal)).convertToFormat(QImage::Format_RGB32);
+  const auto shot = [&](const QString& question, const QString& detail) {
+    WarningDlg dialog(*layout_, QPoint(0, 0), question, detail);
+    return dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  for (const i18n::UiLanguage language : {i18n::UiLanguage::kChinese, i18n::UiLanguage::kEnglish}) {
+    i18n::InstallTranslations(language);
+    const QString longQuestion =
+        language == i18n::UiLanguage::kChinese
+            ? QStringLiteral(
+                  "恢复出厂设置？五个配置和全部宏都将恢复为默认值，当前的按键、DPI 与灯光设置会丢失。")
+            : QStringLiteral(
+                  "Restore the factory settings? The five slots and every macro go back to their "
+                  "defaults.");
+    const struct {
+      QString question;
+      QString detail;
+    } cases[] = {
+        {window("Restore the factory settings?"),
+         window("All five slots and the macros are replaced; this cannot be undone.")},
+        {window("Delete the macro \u201c%1\u201d?").arg(QStringLiteral("Combo 12")),
+         window("Buttons given this macro lose it when it is saved.")},
+        {longQuestion, window("Buttons given this macro lose it when it is saved.")},
+    };
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+      const auto& c = cases[n];
+      SCOPED_TRACE(c.question.toStdString());
+      WarningDlg dialog(*layout_, QPoint(0, 0), c.question, c.detail);
+      EXPECT_EQ(dialog.message(), c.question);
+      const QImage asked = shot(c.question, c.detail);
+      const QString screens = qEnvironmentVariable("VELMORA_SCREENS_DIR");
+      if (!screens.isEmpty()) {
+        asked.save(screens + QStringLiteral("/warning_question_%1_%2.png")
+                                 .arg(QString::fromLatin1(i18n::LanguageCode(language).data()))
+                                 .arg(n));
+      }
+      const QRect text = message.united(dialog.HeirLineArea());
+      const RedInk ink = RedIn(asked, text);
+      EXPECT_GT(ink.count, 100);
+      const QFontMetrics metrics(SkinFont(), &dialog);
+      if (metrics.horizontalAdvance(c.question) > message.width()) {
+        EXPECT_GT(ink.box.height(), 2 * metrics.height()) << "question not wrapped";
+      }
+      EXPECT_GT(Differing(asked, shot(ShortOfItsEnd(c.question), c.detail), text), 10) << "question cut";
+      EXPECT_GT(Differing(asked, shot(c.question, ShortOfItsEnd(c.detail)), text), 10) << "detail cut";
+
+      // Nothing red anywhere else but on the two buttons' texts.
+      QRegion elsewhere(asked.rect());
+      elsewhere -= text;
+      elsewhere -= ToQRect(layout_->warningButtons[0]);
+      elsewhere -= ToQRect(layout_->warningButtons[1]);
+      int stray = 0;
+      int strayInImage = 0;
+      for (const QRect& r : elsewhere) {
+        stray += RedIn(asked, r).count;
+        strayInImage += RedIn(normal, r).count;
+      }
+      EXPECT_EQ(stray, strayInImage);
+    }
+  }
+  i18n::InstallTranslations(i18n::UiLanguage::kChinese);
+}
+
 }  // namespace
 }  // namespace velmora::skin
