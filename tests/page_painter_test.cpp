@@ -243,8 +243,9 @@ TEST_F(PainterTest, CaptionsShowInsideTheirBoxesOnTheirPagesOnly) {
   bare.colorCaptions = {};
   bare.advancedCaptions = {};
   const auto box = [](const SkinCaption& c) { return SkinButton{c.x, c.y, c.width, c.height, ""}; };
-  const SkinCaption& frame = layout_->mainCaptions[0];
-  ASSERT_TRUE(frame.frame);
+  const auto frames =
+      std::ranges::count_if(layout_->mainCaptions, [](const SkinCaption& c) { return c.frame; });
+  ASSERT_GE(frames, 1);
   for (int page = 0; page < kPageCount; ++page) {
     SCOPED_TRACE(page);
     const PageView view = View(page);
@@ -253,14 +254,19 @@ TEST_F(PainterTest, CaptionsShowInsideTheirBoxesOnTheirPagesOnly) {
     const CaptionTable& own = page == kPageColor      ? layout_->colorCaptions
                               : page == kPageAdvanced ? layout_->advancedCaptions
                                                       : layout_->mainCaptions;
-    QRegion shown = ToQRect(box(frame));
-    for (const SkinCaption& c : own) {
-      if (!c.IsEmpty()) shown += ToQRect(box(c));
+    std::vector<const SkinCaption*> drawn;
+    for (const SkinCaption& c : layout_->mainCaptions) {
+      if (c.frame && page != kPageMain) drawn.push_back(&c);
     }
-    for (const QRect& r : shown) {
-      const SkinButton area{r.x(), r.y(), r.width(), r.height(), ""};
-      EXPECT_EQ(DifferingPixels(without, images_[page].normal, area), 0);
-      EXPECT_GT(DifferingPixels(with, without, area), 20);
+    for (const SkinCaption& c : own) {
+      if (!c.IsEmpty()) drawn.push_back(&c);
+    }
+    QRegion shown;
+    for (const SkinCaption* c : drawn) {
+      const SkinButton area = box(*c);
+      shown += ToQRect(area);
+      EXPECT_EQ(DifferingPixels(without, images_[page].normal, area), 0) << c->text;
+      EXPECT_GT(DifferingPixels(with, without, area), 20) << c->text;
     }
     // Nothing else changes: the other pages' captions are not drawn here.
     const SkinButton window{0, 0, layout_->windowWidth, layout_->windowHeight, ""};

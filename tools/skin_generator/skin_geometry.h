@@ -19,6 +19,7 @@ inline constexpr Box kBottomBar{16, 496, 808, 52};
 inline constexpr int kCorner = 16;  // chamfer of the window's corners
 
 // Frame.
+inline constexpr Box kTagline{61, 31, 200, 16};  // caption under the logo's name
 inline constexpr Box kMinimise{748, 12, 36, 28};
 inline constexpr Box kToTray{788, 12, 36, 28};
 constexpr Box TabBox(int t) {

@@ -48,6 +48,8 @@ struct Labels {
 
 // The design's captions: small, faint, the Latin ones in capitals.
 constexpr uint32_t kCaptionColour = 0x465260;
+// The line under the logo's name, brighter than the captions.
+constexpr uint32_t kTaglineColour = 0x707E8E;
 // The warning window's: its title warm on the amber band, the subject dim.
 constexpr uint32_t kWarningTitleColour = 0xFFD696;
 constexpr uint32_t kWarningSubjectColour = 0x707E8E;
@@ -161,6 +163,8 @@ void Build(SkinLayout& layout, Labels& labels) {
   }
   PutCaption(layout.mainCaptions, labels.mainCaptions, 0, "Profiles", kProfilesCaption,
              "frame bold spacing=3", "配置文件", "PROFILES");
+  PutCaption(layout.mainCaptions, labels.mainCaptions, 1, "Tagline", kTagline, "frame spacing=3",
+             "游戏鼠标驱动", "GAMING MOUSE DRIVER", kTaglineColour);
   Put(m, ml, 14, "ImportSettings", kImport.x, kImport.y, kImport.w, kImport.h, "导入配置", "Import");
   Put(m, ml, 15, "ExportSettings", kExport.x, kExport.y, kExport.w, kExport.h, "导出配置", "Export");
   Put(m, ml, 1, "Status", kStatus.x, kStatus.y, kStatus.w, kStatus.h);

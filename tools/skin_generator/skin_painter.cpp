@@ -184,9 +184,7 @@ void WindowBase(QPainter& p, int w, int h) {
   p.drawText(QPointF(60, 27), "ZARVOK");
   p.setPen(color::kAccent);
   p.drawText(QPointF(60 + QFontMetricsF(logo).horizontalAdvance("ZARVOK") + 8, 27), "RT-537");
-  p.setFont(LatinFont(9, false, 3));
-  p.setPen(color::kTextDim);
-  p.drawText(QPointF(61, 42), "GAMING MOUSE DRIVER");
+  // The line under the name is the window's caption kTagline.
 
   // Sidebar, with the rule after the window's caption kProfilesCaption, and
   // bottom bar.
