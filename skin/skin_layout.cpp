@@ -149,6 +149,11 @@ CornerRect CornerFromList(const SkinList& list) {
 
 namespace {
 
+// Glyphs of a giant size cost the painter seconds and memory to draw, only
+// to be clipped to a box no larger than the window: sizes and spacings are
+// bounded at a size no window text needs.
+constexpr int32_t kCaptionMaxPixels = 256;
+
 // Fields of a caption value; the text is the rest of the value.
 constexpr std::size_t kCaptionFieldColour = 5;
 constexpr std::size_t kCaptionFieldStyle = 6;
@@ -197,10 +202,11 @@ void ApplyStyleWord(SkinCaption& caption, std::string_view word) {
   } else if (EqualsIgnoringCase(word, "frame")) {
     caption.frame = true;
   } else if (word.size() > kSpacing.size() && EqualsIgnoringCase(word.substr(0, kSpacing.size()), kSpacing)) {
-    caption.letterSpacing = ParseDecimal(word.substr(kSpacing.size()));
+    caption.letterSpacing =
+        std::clamp(ParseDecimal(word.substr(kSpacing.size())), -kCaptionMaxPixels, kCaptionMaxPixels);
   } else if (word.size() > kSize.size() && EqualsIgnoringCase(word.substr(0, kSize.size()), kSize)) {
     // A size that is no size leaves the window's own.
-    caption.pixelSize = std::max(0, ParseDecimal(word.substr(kSize.size())));
+    caption.pixelSize = std::clamp(ParseDecimal(word.substr(kSize.size())), 0, kCaptionMaxPixels);
   } else {
     LogWarning(LogCategory::Ui, "skin caption: unknown style word \"" + std::string(word) + "\" ignored");
   }

@@ -149,7 +149,7 @@ inline constexpr int kDisplayKeyEventList = 2;
 // "centre", "right", "wrap" (lines wrap at the box's width and start at its
 // top; else one line, centred in the box's height), "bold", "frame",
 // "spacing=N" (N pixels after every character), "size=N" (the text's pixel
-// size; without it the window's caption size for the text's script). The
+// size, at most 256; without it the window's caption size for the text). The
 // text is the rest of the value, commas included. The text never leaves its
 // box.
 inline constexpr std::string_view kSectionCaptions = "CAPTION";

@@ -85,6 +85,9 @@ TEST(CaptionFromValue, ReadsItsFieldsStyleWordsAndATextWithCommas) {
   centred.align = CaptionAlign::kCentre;
   SkinCaption sized = Caption(5, 6, 7, 8, 0xFFFFFF, "字");
   sized.pixelSize = 14;
+  SkinCaption giant = Caption(5, 6, 7, 8, 0xFFFFFF, "字");
+  giant.pixelSize = 256;
+  giant.letterSpacing = -256;
   const struct {
     const char* value;
     SkinCaption expected;
@@ -100,6 +103,8 @@ TEST(CaptionFromValue, ReadsItsFieldsStyleWordsAndATextWithCommas) {
       // A size of its own; one that is no size leaves the window's.
       {"x,5,6,7,8,,size=14,字", sized},
       {"x,5,6,7,8,,size=-3,字", Caption(5, 6, 7, 8, 0xFFFFFF, "字")},
+      // Giant sizes and spacings are bounded.
+      {"x,5,6,7,8,,size=99999999 spacing=-99999999,字", giant},
       // Missing fields read as empty: no text, so nothing is drawn.
       {"x,5,6,7,8", Caption(5, 6, 7, 8, 0xFFFFFF, "")},
       {"x,5,6,7,8,,,", Caption(5, 6, 7, 8, 0xFFFFFF, "")},
