@@ -31,7 +31,10 @@ std::string OwnWaylandAppId() {
 }  // namespace
 
 AppSlots::AppSlots(AppContext& context, CVelmoraDlg& window)
-    : ctx_(context), window_(window), rules_(context.paths.appSlotsFile, *context.platform.files) {
+    : ctx_(context),
+      window_(window),
+      rules_(context.paths.appSlotsFile, *context.platform.files),
+      ownAppId_(OwnWaylandAppId()) {
   RegisterAppRuleEntry();
   rules_.Load();
   lastSlotInEffect_ = slotInEffect();
@@ -60,7 +63,7 @@ AppSlots::AppSlots(AppContext& context, CVelmoraDlg& window)
                 Qt::QueuedConnection);
           },
       .ownPid = static_cast<uint32_t>(QCoreApplication::applicationPid()),
-      .ownAppId = OwnWaylandAppId(),
+      .ownAppId = ownAppId_,
   });
 }
 
@@ -85,7 +88,8 @@ void AppSlots::Start() {
 void AppSlots::SetActiveApplication(const FocusedApplication& app) {
   switcher_->OnFocus(app);
   // The driver's own windows are no application to add a rule for.
-  const bool own = app.pid == static_cast<uint32_t>(QCoreApplication::applicationPid());
+  const bool own = app.pid == static_cast<uint32_t>(QCoreApplication::applicationPid()) ||
+                   (app.pid == 0 && app.appId == ownAppId_);
   const QString front = own ? QString() : QString::fromStdString(app.appId);
   QMetaObject::invokeMethod(
       this,
