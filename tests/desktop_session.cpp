@@ -318,4 +318,10 @@ std::string MissingPrograms(std::initializer_list<const char*> programs) {
   return missing;
 }
 
+void ForgetOuterSession() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "VELMORA_INPUT",
+                           "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"})
+    unsetenv(name);
+}
+
 }  // namespace velmora::testing

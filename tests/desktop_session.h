@@ -93,6 +93,12 @@ class DesktopSession {
 // all are there.
 std::string MissingPrograms(std::initializer_list<const char*> programs);
 
+// Clears what this process took from the developer's own session (display,
+// bus, desktop, the driver's input choice), so that the programs a test
+// starts see the test's desktop session alone. Call before the
+// application object is made.
+void ForgetOuterSession();
+
 // The value of a one-value gdbus reply such as "(true,)", "(0.5,)" or
 // "('text',)", unquoted; empty when the reply has another shape.
 std::string GdbusValue(const std::string& reply);

@@ -399,10 +399,7 @@ int main(int argc, char** argv) {
     std::cerr << "skipped: not installed: " << missing << "\n";
     return 77;
   }
-  // The driver's environment is the shell session's alone.
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "VELMORA_INPUT",
-                           "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"})
-    unsetenv(name);
+  velmora::testing::ForgetOuterSession();
   QCoreApplication app(argc, argv);
   velmora::testing::GnomeShellSession shell;
   std::string error;

@@ -217,8 +217,7 @@ int main(int argc, char** argv) {
     std::cerr << "skipped: not installed: " << missing << "\n";
     return 77;
   }
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"})
-    unsetenv(name);
+  velmora::testing::ForgetOuterSession();
   QCoreApplication app(argc, argv);
   int result = 1;
   {

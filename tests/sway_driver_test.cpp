@@ -96,10 +96,7 @@ int main(int argc, char** argv) {
     std::cerr << "skipped: not here: " << missing << "\n";
     return 77;
   }
-  // The driver's environment is the sway session's alone.
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "VELMORA_INPUT",
-                           "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"})
-    unsetenv(name);
+  velmora::testing::ForgetOuterSession();
   QCoreApplication app(argc, argv);
   velmora::testing::SwaySession sway;
   std::string error;
