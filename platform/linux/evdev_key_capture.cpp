@@ -132,7 +132,7 @@ bool EvdevKeyCapture::Start(Callback onKey) {
     keyboards_.push_back({opened->fd, opened->device, libevdev_get_name(opened->device),
                           use == EvdevDeviceUse::kRecord, false});
   }
-  if (keyboards_.empty() || pipe2(wakePipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (keyboards_.empty() || !wakePipe_.Open()) {
     LogWarning(LogCategory::Platform, "no keyboard's event node in " + folder_.string() +
                                           " could be read: nothing is recorded from them");
     for (Keyboard& keyboard : keyboards_) Close(keyboard);
@@ -154,16 +154,11 @@ bool EvdevKeyCapture::Start(Callback onKey) {
 void EvdevKeyCapture::Stop() {
   if (!running()) return;
   stopRequested_ = true;
-  const char wake = 1;
-  // A full pipe already wakes the thread; nothing else can make this fail.
-  [[maybe_unused]] const ssize_t written = write(wakePipe_[1], &wake, 1);
+  wakePipe_.Wake();
   thread_.join();
   for (Keyboard& keyboard : keyboards_) Close(keyboard);
   keyboards_.clear();
-  for (int& fd : wakePipe_) {
-    close(fd);
-    fd = -1;
-  }
+  wakePipe_.Close();
   onKey_ = nullptr;
 }
 
@@ -247,7 +242,7 @@ bool EvdevKeyCapture::Drain(Keyboard& keyboard) {
 void EvdevKeyCapture::Run() {
   std::vector<pollfd> fds;
   while (!stopRequested_) {
-    fds.assign(1, pollfd{wakePipe_[0], POLLIN, 0});
+    fds.assign(1, pollfd{wakePipe_.fd(), POLLIN, 0});
     for (const Keyboard& keyboard : keyboards_) fds.push_back({keyboard.fd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;

@@ -19,6 +19,7 @@
 #include "platform/key_capture.h"
 #include "platform/linux/active_layout.h"
 #include "platform/linux/layout_key_map.h"
+#include "platform/linux/wake_pipe.h"
 
 struct libevdev;
 struct input_event;
@@ -112,7 +113,7 @@ class EvdevKeyCapture final : public KeyCapture {
   // Written by Stop (window thread), read by the capture thread.
   std::atomic<bool> stopRequested_{false};
   // Stop writes to [1] to wake the capture thread's poll on [0].
-  std::array<int, 2> wakePipe_{-1, -1};
+  WakePipe wakePipe_;
 };
 
 }  // namespace velmora

@@ -117,13 +117,8 @@ SwayLayoutSource::SwayLayoutSource(std::string socketPath) : socketPath_(std::mo
 SwayLayoutSource::~SwayLayoutSource() {
   if (thread_.joinable()) {
     stopRequested_ = true;
-    const char wake = 1;
-    // A full pipe already wakes the thread; nothing else can make this fail.
-    [[maybe_unused]] const ssize_t written = write(wakePipe_[1], &wake, 1);
+    wakePipe_.Wake();
     thread_.join();
-  }
-  for (int fd : wakePipe_) {
-    if (fd >= 0) close(fd);
   }
 }
 
@@ -158,7 +153,7 @@ bool SwayLayoutSource::Watch(Callback onChange) {
   if (fd < 0) return false;
   std::optional<Message> answer;
   if (Send(fd, kSubscribe, R"(["input"])")) answer = Receive(fd);
-  if (!answer || answer->type != kSubscribe || pipe2(wakePipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!answer || answer->type != kSubscribe || !wakePipe_.Open()) {
     close(fd);
     return false;
   }
@@ -170,7 +165,7 @@ bool SwayLayoutSource::Watch(Callback onChange) {
 }
 
 void SwayLayoutSource::Run(int socket, Callback onChange) {
-  std::array<pollfd, 2> fds{{{socket, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}}};
+  std::array<pollfd, 2> fds{{{socket, POLLIN, 0}, {wakePipe_.fd(), POLLIN, 0}}};
   while (!stopRequested_) {
     if (poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;

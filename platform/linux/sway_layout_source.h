@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/keyboard_layout.h"
+#include "platform/linux/wake_pipe.h"
 
 namespace velmora {
 
@@ -50,7 +51,7 @@ class SwayLayoutSource final : public LayoutSource {
   std::map<std::string, KeyboardLayout> compiled_;
   std::thread thread_;
   std::atomic<bool> stopRequested_{false};
-  std::array<int, 2> wakePipe_{-1, -1};
+  WakePipe wakePipe_;
 };
 
 }  // namespace velmora

@@ -154,13 +154,8 @@ WlrForeignToplevelSource::WlrForeignToplevelSource() = default;
 
 WlrForeignToplevelSource::~WlrForeignToplevelSource() {
   if (thread_.joinable()) {
-    const char wake = 1;
-    // A full pipe already wakes the thread; nothing else can fail here.
-    (void)!write(wakePipe_[1], &wake, 1);
+    wakePipe_.Wake();
     thread_.join();
-  }
-  for (int fd : wakePipe_) {
-    if (fd >= 0) close(fd);
   }
 }
 
@@ -181,7 +176,7 @@ bool WlrForeignToplevelSource::Watch(Callback onChange) {
     LogWarning(LogCategory::Platform, "the Wayland compositor closed the connection");
     return false;
   }
-  if (pipe2(wakePipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!wakePipe_.Open()) {
     LogWarning(LogCategory::Platform, std::string("no pipe for the focus watcher: ") + std::strerror(errno));
     return false;
   }
@@ -214,7 +209,7 @@ void WlrForeignToplevelSource::Run() {
     // Only the few requests of closed handles wait here; a full socket
     // sends them with the next round.
     wl_display_flush(display);
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wakePipe_.fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, -1);
     if (ready < 0 || (fds[1].revents & POLLIN) != 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
       const int pollError = errno;

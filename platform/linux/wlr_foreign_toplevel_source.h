@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/focus_source.h"
+#include "platform/linux/wake_pipe.h"
 
 namespace velmora {
 
@@ -37,7 +38,7 @@ class WlrForeignToplevelSource final : public FocusSource {
 
   std::unique_ptr<Connection> connection_;
   std::thread thread_;
-  std::array<int, 2> wakePipe_{-1, -1};
+  WakePipe wakePipe_;
 };
 
 }  // namespace velmora

@@ -110,13 +110,8 @@ X11FocusSource::X11FocusSource(const char* displayName) : displayName_(displayNa
 X11FocusSource::~X11FocusSource() {
   if (thread_.joinable()) {
     stopRequested_ = true;
-    const char wake = 1;
-    // A full pipe already wakes the thread; nothing else can make this fail.
-    [[maybe_unused]] const ssize_t written = write(wakePipe_[1], &wake, 1);
+    wakePipe_.Wake();
     thread_.join();
-  }
-  for (int fd : wakePipe_) {
-    if (fd >= 0) close(fd);
   }
   if (display_ != nullptr) {
     StopIgnoringX11ErrorsOn(display_);
@@ -134,7 +129,7 @@ bool X11FocusSource::Watch(Callback onChange) {
   IgnoreX11ErrorsOn(display_);
   XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
   XSync(display_, False);
-  if (pipe2(wakePipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (!wakePipe_.Open()) return false;
   thread_ = std::thread([this, onChange = std::move(onChange)] { Run(onChange); });
   return true;
 }
@@ -161,7 +156,7 @@ void X11FocusSource::Run(Callback onChange) {
     }
   };
   follow();
-  std::array<pollfd, 2> fds{{{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}}};
+  std::array<pollfd, 2> fds{{{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_.fd(), POLLIN, 0}}};
   while (!stopRequested_) {
     bool changed = false;
     while (XPending(display_) > 0) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/focus_source.h"
+#include "platform/linux/wake_pipe.h"
 
 typedef struct _XDisplay Display;
 
@@ -38,7 +39,7 @@ class X11FocusSource final : public FocusSource {
   Display* display_ = nullptr;  // Watch's, then the thread's
   std::thread thread_;
   std::atomic<bool> stopRequested_{false};
-  std::array<int, 2> wakePipe_{-1, -1};
+  WakePipe wakePipe_;
 };
 
 }  // namespace velmora

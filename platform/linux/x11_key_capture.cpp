@@ -84,7 +84,7 @@ bool X11KeyCapture::Start(Callback onKey) {
   BuildKeycodeTable();
   const int grab =
       XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-  if (grab != GrabSuccess || pipe2(wakePipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (grab != GrabSuccess || !wakePipe_.Open()) {
     if (grab == GrabSuccess) XUngrabKeyboard(display_, CurrentTime);
     StopIgnoringX11ErrorsOn(display_);
     XCloseDisplay(display_);
@@ -100,24 +100,19 @@ bool X11KeyCapture::Start(Callback onKey) {
 void X11KeyCapture::Stop() {
   if (!running()) return;
   stopRequested_ = true;
-  const char wake = 1;
-  // A full pipe already wakes the thread; nothing else can make this fail.
-  [[maybe_unused]] const ssize_t written = write(wakePipe_[1], &wake, 1);
+  wakePipe_.Wake();
   thread_.join();
   XUngrabKeyboard(display_, CurrentTime);
   XSync(display_, False);
   StopIgnoringX11ErrorsOn(display_);
   XCloseDisplay(display_);
   display_ = nullptr;
-  for (int& fd : wakePipe_) {
-    close(fd);
-    fd = -1;
-  }
+  wakePipe_.Close();
   onKey_ = nullptr;
 }
 
 void X11KeyCapture::Run() {
-  std::array<pollfd, 2> fds{{{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}}};
+  std::array<pollfd, 2> fds{{{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_.fd(), POLLIN, 0}}};
   while (!stopRequested_) {
     while (XPending(display_) > 0) {
       XEvent event;

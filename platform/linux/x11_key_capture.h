@@ -10,6 +10,7 @@
 
 #include "platform/key_capture.h"
 #include "platform/linux/active_layout.h"
+#include "platform/linux/wake_pipe.h"
 
 typedef struct _XDisplay Display;
 
@@ -55,7 +56,7 @@ class X11KeyCapture final : public KeyCapture {
   // Written by Stop (window thread), read by the capture thread.
   std::atomic<bool> stopRequested_{false};
   // Stop writes to [1] to wake the capture thread's poll on [0].
-  std::array<int, 2> wakePipe_{-1, -1};
+  WakePipe wakePipe_;
 };
 
 }  // namespace velmora

@@ -20,13 +20,8 @@ X11LayoutSource::X11LayoutSource(const char* displayName) : displayName_(display
 X11LayoutSource::~X11LayoutSource() {
   if (thread_.joinable()) {
     stopRequested_ = true;
-    const char wake = 1;
-    // A full pipe already wakes the thread; nothing else can make this fail.
-    [[maybe_unused]] const ssize_t written = write(wakePipe_[1], &wake, 1);
+    wakePipe_.Wake();
     thread_.join();
-  }
-  for (int fd : wakePipe_) {
-    if (fd >= 0) close(fd);
   }
   if (display_ != nullptr) {
     StopIgnoringX11ErrorsOn(display_);
@@ -81,13 +76,13 @@ bool X11LayoutSource::Watch(Callback onChange) {
   XkbSelectEvents(display_, XkbUseCoreKbd, kKeymapEvents, kKeymapEvents);
   XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
   XSync(display_, False);
-  if (pipe2(wakePipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (!wakePipe_.Open()) return false;
   thread_ = std::thread([this, onChange = std::move(onChange)] { Run(onChange); });
   return true;
 }
 
 void X11LayoutSource::Run(Callback onChange) {
-  std::array<pollfd, 2> fds{{{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}}};
+  std::array<pollfd, 2> fds{{{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_.fd(), POLLIN, 0}}};
   while (!stopRequested_) {
     // Every event selected announces a change of keymap or group; a burst
     // of them (xmodmap changes keys one by one) is read as one.

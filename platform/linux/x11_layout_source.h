@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/keyboard_layout.h"
+#include "platform/linux/wake_pipe.h"
 
 typedef struct _XDisplay Display;
 
@@ -39,7 +40,7 @@ class X11LayoutSource final : public LayoutSource {
   Display* display_ = nullptr;  // Read's, then the thread's
   std::thread thread_;
   std::atomic<bool> stopRequested_{false};
-  std::array<int, 2> wakePipe_{-1, -1};
+  WakePipe wakePipe_;
 };
 
 }  // namespace velmora
