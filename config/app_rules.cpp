@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "config/unread_file.h"
 #include "platform/chosen_file.h"
 #include "platform/log.h"
 
@@ -204,10 +205,7 @@ void AppRules::Load() {
                 "; application slots run with no rules and the file is left as it is";
     }
   } else if (read.outcome != ChosenFileRead::Outcome::kMissing) {
-    const std::string why = read.outcome == ChosenFileRead::Outcome::kTooLarge   ? "it is too large"
-                            : read.outcome == ChosenFileRead::Outcome::kNotAFile ? "it is not a regular file"
-                                                                                 : read.error;
-    problem = file_.string() + ": cannot read the application slots (" + why +
+    problem = file_.string() + ": cannot read the application slots (" + WhyNotRead(read) +
               "); they run with no rules and the file is left as it is";
   }
   if (!problem.empty()) LogWarning(LogCategory::Config, problem);
@@ -235,9 +233,7 @@ SaveResult AppRules::Set(AppRuleSet set) {
   }
   const std::lock_guard lock(mutex_);
   if (unreadable_) {
-    SaveResult refused = SaveResult::Failure(file_.string() +
-                                             ": not saved, since the file could not be read at start and "
-                                             "replacing it would lose what it holds");
+    SaveResult refused = RefuseReplacingUnreadFile(file_);
     LogWarning(LogCategory::Config, refused.error());
     return refused;
   }

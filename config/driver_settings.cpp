@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "config/ini_file.h"
+#include "config/unread_file.h"
 #include "platform/chosen_file.h"
 #include "platform/log.h"
 
@@ -34,10 +35,8 @@ void DriverSettings::Load() {
   if (read.outcome == ChosenFileRead::Outcome::kMissing) return;
   if (read.outcome != ChosenFileRead::Outcome::kRead) {
     unreadable_ = true;
-    const std::string why = read.outcome == ChosenFileRead::Outcome::kTooLarge   ? "it is too large"
-                            : read.outcome == ChosenFileRead::Outcome::kNotAFile ? "it is not a regular file"
-                                                                                 : read.error;
-    LogWarning(LogCategory::Config, file_.string() + ": cannot read the driver's settings (" + why +
+    LogWarning(LogCategory::Config, file_.string() + ": cannot read the driver's settings (" +
+                                        WhyNotRead(read) +
                                         "); the defaults are used and the file is left as it is");
     return;
   }
@@ -56,9 +55,7 @@ SaveResult DriverSettings::SetOnScreenFeedback(bool on) {
   onScreenFeedback_.store(on, std::memory_order_relaxed);
   const std::lock_guard lock(saveMutex_);
   if (unreadable_) {
-    SaveResult refused = SaveResult::Failure(file_.string() +
-                                             ": not saved, since the file could not be read at start and "
-                                             "replacing it would lose what it holds");
+    SaveResult refused = RefuseReplacingUnreadFile(file_);
     LogWarning(LogCategory::Config, refused.error());
     return refused;
   }
