@@ -324,4 +324,9 @@ void ForgetOuterSession() {
     unsetenv(name);
 }
 
+void UseXAuthorityOf(const Environment& clientEnvironment) {
+  if (const auto xauthority = clientEnvironment.find("XAUTHORITY"); xauthority != clientEnvironment.end())
+    setenv("XAUTHORITY", xauthority->second.c_str(), 1);
+}
+
 }  // namespace velmora::testing

@@ -99,6 +99,10 @@ std::string MissingPrograms(std::initializer_list<const char*> programs);
 // application object is made.
 void ForgetOuterSession();
 
+// Takes the X authority of a shell's XWayland from its clients' environment
+// into this process's, where Xlib reads it (the test's own X windows).
+void UseXAuthorityOf(const Environment& clientEnvironment);
+
 // The value of a one-value gdbus reply such as "(true,)", "(0.5,)" or
 // "('text',)", unquoted; empty when the reply has another shape.
 std::string GdbusValue(const std::string& reply);

@@ -60,9 +60,7 @@ TEST(VelmoraSim, AppliesAtStartHandsOverAtTheFirstReleaseAndClosesInOrder) {
   EXPECT_EQ(cycled->substr(0, 8), "07 09 01");
   sim.Send("release 6");
 
-  sim.Send("close");
-  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
-  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+  sim.CloseFromTheWindow();
   EXPECT_EQ(sim.lines().size(), 10u);
   ExpectOnlyReportLines(sim.lines());
 }
@@ -109,9 +107,7 @@ TEST(VelmoraSim, LogindsResumeAppliesTheConfigurationAgainAndAForgedOneDoesNot) 
   QDBusConnection::disconnectFromBus(QStringLiteral("e2e-forger"));
   QDBusConnection::disconnectFromBus(QStringLiteral("e2e-logind"));
 
-  sim.Send("close");
-  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
-  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+  sim.CloseFromTheWindow();
   ExpectOnlyReportLines(sim.lines());
 }
 
@@ -135,9 +131,7 @@ TEST(VelmoraSim, DebugLoggingShowsEveryReportSentAsStandardOutputPrintsIt) {
   sim.Send("press 6");
   ASSERT_TRUE(sim.NextLine().has_value()) << sim.errors().toStdString();
   sim.Send("release 6");
-  sim.Send("close");
-  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
-  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+  sim.CloseFromTheWindow();
   ExpectOnlyReportLines(sim.lines());
 
   const QString errors = sim.errors();
@@ -155,9 +149,7 @@ TEST(VelmoraSim, WithoutDebugRulesOnlyTheInfoLinesAreLogged) {
   SimRun sim;
   ASSERT_TRUE(sim.Start()) << sim.errors().toStdString();
   ASSERT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
-  sim.Send("close");
-  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(kCloseReport));
-  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+  sim.CloseFromTheWindow();
   const QString errors = sim.errors();
   EXPECT_EQ(LogLines(errors, QStringLiteral("ui"), QStringLiteral("Velmora ")).size(), 1u)
       << errors.toStdString();

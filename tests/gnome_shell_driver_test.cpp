@@ -85,13 +85,6 @@ std::string Describe(const std::optional<std::vector<ShellWindow>>& windows) {
   return text.empty() ? "(no windows)" : text;
 }
 
-// Ends a run as the user does, from the window's close.
-void Close(SimRun& sim) {
-  sim.Send("close");
-  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(testing::kCloseReport)) << sim.errors().toStdString();
-  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
-}
-
 // The window maps on the shell's screen; on a Wayland desktop where
 // /dev/uinput cannot be opened the user is told so in a window beside it,
 // and in the log; a click on a button's field opens its function menu.
@@ -220,7 +213,7 @@ TEST(GnomeShellDriver, TheWindowIsOnScreenAndAMissingUinputIsTold) {
     EXPECT_NEAR(menu->x, now->x + kButton6Field.left(), 40) << Describe(g_shell->Windows());
     EXPECT_NEAR(menu->y, now->y + kButton6Field.bottom(), 40) << Describe(g_shell->Windows());
   }
-  Close(sim);
+  sim.CloseFromTheWindow();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !MainWindow(0); }, kWaitMs)) << Describe(g_shell->Windows());
 }
 
@@ -263,7 +256,7 @@ TEST(GnomeShellDriver, TheTrayItemRegistersWithTheShellAndActivateRestoresTheWin
       << Describe(g_shell->Windows());
   // The icon leaves the panel as the window comes back.
   EXPECT_TRUE(QTest::qWaitFor([&] { return g_shell->TrayItems().empty(); }, kWaitMs));
-  Close(sim);
+  sim.CloseFromTheWindow();
 }
 
 // The slot's pointer speed goes through real dconf to the shell's own
@@ -292,7 +285,7 @@ TEST(GnomeShellDriver, ThePointerSpeedReachesTheShellAndTheUsersOwnComesBackAtTh
   EXPECT_EQ(session.Run({"gsettings", "get", "org.gnome.desktop.peripherals.mouse", "speed"}).output,
             "0.5\n");
 
-  Close(sim);
+  sim.CloseFromTheWindow();
   EXPECT_TRUE(QTest::qWaitFor([&] { return g_shell->MouseSpeed() == -0.25; }, kWaitMs))
       << "the shell reads " << g_shell->MouseSpeed().value_or(-9);
 }
@@ -386,7 +379,7 @@ TEST(GnomeShellDriver, ARulesWindowInFrontSwitchesTheMouseToItsSlotAndBack) {
   EXPECT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
   ASSERT_TRUE(g_shell->Activate(SlotWindows::kGame));
   EXPECT_EQ(sim.NextCommands(8), slot3) << sim.errors().toStdString();
-  Close(sim);
+  sim.CloseFromTheWindow();
 }
 
 }  // namespace
@@ -408,10 +401,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 #ifdef VELMORA_GNOME_XWAYLAND
-  // Xlib reads XWayland's authority from the environment.
-  const auto environment = shell.clientEnvironment();
-  if (const auto xauthority = environment.find("XAUTHORITY"); xauthority != environment.end())
-    setenv("XAUTHORITY", xauthority->second.c_str(), 1);
+  velmora::testing::UseXAuthorityOf(shell.clientEnvironment());
 #endif
   velmora::g_shell = &shell;
   return RUN_ALL_TESTS();

@@ -238,10 +238,7 @@ int main(int argc, char** argv) {
       std::cerr << "cannot own " << velmora::kFocusReportService << " on the session's bus\n";
       return 1;
     }
-    // Xlib reads the XWayland's authority from the environment.
-    const auto environment = shell.clientEnvironment();
-    if (const auto xauthority = environment.find("XAUTHORITY"); xauthority != environment.end())
-      setenv("XAUTHORITY", xauthority->second.c_str(), 1);
+    velmora::testing::UseXAuthorityOf(shell.clientEnvironment());
     velmora::g_shell = &shell;
     velmora::g_bus = &bus;
     result = RUN_ALL_TESTS();

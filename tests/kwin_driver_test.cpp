@@ -57,12 +57,6 @@ std::string Describe(const std::optional<std::vector<KWinWindow>>& windows) {
   return text.empty() ? "(no windows)" : text;
 }
 
-void Close(SimRun& sim) {
-  sim.Send("close");
-  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(testing::kCloseReport)) << sim.errors().toStdString();
-  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
-}
-
 // The window maps under XWayland; hidden, the driver is an item of kded's
 // watcher, and the item's Activate (the panel's click) brings it back.
 TEST(KWinDriver, TheWindowMapsUnderXWaylandAndTheTrayItemRestoresIt) {
@@ -102,7 +96,7 @@ TEST(KWinDriver, TheWindowMapsUnderXWaylandAndTheTrayItemRestoresIt) {
       << "Activate did not bring the window back: " << Describe(g_kwin->Windows(kWindowQuery));
   EXPECT_TRUE(QTest::qWaitFor([&] { return g_kwin->TrayItems().empty(); }, kWaitMs));
 
-  Close(sim);
+  sim.CloseFromTheWindow();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !MainWindow(); }, kWaitMs));
 }
 
@@ -142,7 +136,7 @@ TEST(KWinDriver, ARulesWindowInFrontSwitchesTheMouseToItsSlotAndBack) {
   EXPECT_EQ(sim.NextCommands(8), kDefaultApply) << sim.errors().toStdString();
   ASSERT_TRUE(activate("Slot game window"));
   EXPECT_EQ(sim.NextCommands(8), slot3) << sim.errors().toStdString();
-  Close(sim);
+  sim.CloseFromTheWindow();
 }
 
 }  // namespace
@@ -165,10 +159,7 @@ int main(int argc, char** argv) {
       std::cerr << "KWin did not start: " << error << "\n";
       return 1;
     }
-    // Xlib reads XWayland's authority from the environment.
-    const auto environment = kwin.clientEnvironment();
-    if (const auto xauthority = environment.find("XAUTHORITY"); xauthority != environment.end())
-      setenv("XAUTHORITY", xauthority->second.c_str(), 1);
+    velmora::testing::UseXAuthorityOf(kwin.clientEnvironment());
     velmora::g_kwin = &kwin;
     result = RUN_ALL_TESTS();
   }

@@ -143,9 +143,7 @@ int main(int argc, char** argv) {
       std::cerr << "KWin did not start: " << error << "\n";
       return 1;
     }
-    const auto environment = kwin.clientEnvironment();
-    if (const auto xauthority = environment.find("XAUTHORITY"); xauthority != environment.end())
-      setenv("XAUTHORITY", xauthority->second.c_str(), 1);
+    velmora::testing::UseXAuthorityOf(kwin.clientEnvironment());
     QDBusConnection bus =
         QDBusConnection::connectToBus(QString::fromStdString(kwin.session().busAddress()), "velmora-driver");
     if (!bus.isConnected() || !bus.registerService(velmora::kFocusReportService)) {

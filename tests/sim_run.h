@@ -145,6 +145,14 @@ class SimRun {
     if (!pid_.isEmpty()) QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-TERM"), pid_});
   }
 
+  // Ends the run as the user does, from the window's close: the mouse gets
+  // its closing report, and the program ends with 0.
+  void CloseFromTheWindow() {
+    Send("close");
+    EXPECT_EQ(NextLine(), std::optional<std::string>(kCloseReport)) << errors().toStdString();
+    EXPECT_EQ(WaitForEnd(), std::optional<int>(0)) << errors().toStdString();
+  }
+
   // Waits for the end and returns the program's exit code, or nothing.
   std::optional<int> WaitForEnd(int timeoutMs = kReplyTimeoutMs) {
     if (!process_.waitForFinished(timeoutMs)) return std::nullopt;

@@ -81,9 +81,7 @@ TEST(SwayDriver, ARulesWindowInFrontSwitchesTheMouseToItsSlotAndBack) {
   ASSERT_TRUE(Focus("pid=" + sim.pid().toStdString()));
   EXPECT_EQ(sim.NextLine(1500), std::nullopt) << sim.errors().toStdString();
 
-  sim.Send("close");
-  EXPECT_EQ(sim.NextLine(), std::optional<std::string>(testing::kCloseReport)) << sim.errors().toStdString();
-  EXPECT_EQ(sim.WaitForEnd(), std::optional<int>(0)) << sim.errors().toStdString();
+  sim.CloseFromTheWindow();
 }
 
 }  // namespace
