@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/focus_source.h"
 
@@ -14,8 +15,10 @@ namespace velmora {
 // already watching, its choice logged; nullptr (also logged) where none
 // works. Wayland compositors' own sources come first: on a Wayland desktop
 // the X server sees XWayland's windows only. Call once, on the window
-// thread.
-std::unique_ptr<FocusSource> WatchFocus(const FocusSource::Callback& onChange);
+// thread. before: sources to try first, in order (the desktop shells'
+// own, which the caller makes).
+std::unique_ptr<FocusSource> WatchFocus(const FocusSource::Callback& onChange,
+                                        std::vector<std::unique_ptr<FocusSource>> before = {});
 
 // The full path of process pid's executable; "" when it cannot be told (the
 // process ended, belongs to another user, or pid is 0). Any thread.

@@ -39,8 +39,12 @@ std::vector<std::unique_ptr<FocusSource>> FocusSourcesOfThisDesktop() {
 
 }  // namespace
 
-std::unique_ptr<FocusSource> WatchFocus(const FocusSource::Callback& onChange) {
-  for (std::unique_ptr<FocusSource>& source : FocusSourcesOfThisDesktop()) {
+std::unique_ptr<FocusSource> WatchFocus(const FocusSource::Callback& onChange,
+                                        std::vector<std::unique_ptr<FocusSource>> before) {
+  std::vector<std::unique_ptr<FocusSource>> sources = std::move(before);
+  for (std::unique_ptr<FocusSource>& source : FocusSourcesOfThisDesktop())
+    sources.push_back(std::move(source));
+  for (std::unique_ptr<FocusSource>& source : sources) {
     if (source->Watch(onChange)) {
       LogInfo(LogCategory::Platform, "application in front: " + source->mechanism());
       return std::move(source);

@@ -44,15 +44,10 @@ std::unique_ptr<FocusSource> WatchDesktopFocus(const std::string& kwinScript,
   // sees the native windows, and on X11 they know the window in front
   // better than the root window's property does.
   const QDBusConnection bus = QDBusConnection::sessionBus();
-  std::unique_ptr<FocusSource> shells[] = {std::make_unique<KWinScriptFocusSource>(bus, kwinScript),
-                                           std::make_unique<GnomeShellFocusSource>(bus, IsWaylandSession())};
-  for (std::unique_ptr<FocusSource>& source : shells) {
-    if (source->Watch(onChange)) {
-      LogInfo(LogCategory::Platform, "application in front: " + source->mechanism());
-      return std::move(source);
-    }
-  }
-  return WatchFocus(onChange);
+  std::vector<std::unique_ptr<FocusSource>> shells;
+  shells.push_back(std::make_unique<KWinScriptFocusSource>(bus, kwinScript));
+  shells.push_back(std::make_unique<GnomeShellFocusSource>(bus, IsWaylandSession()));
+  return WatchFocus(onChange, std::move(shells));
 }
 
 }  // namespace velmora
