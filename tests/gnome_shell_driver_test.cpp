@@ -26,6 +26,7 @@
 #include <set>
 
 #include "config/ini_file.h"
+#include "tests/desktop_test_main.h"
 #include "tests/gnome_shell_session.h"
 #include "tests/sim_run.h"
 #ifdef VELMORA_GNOME_XWAYLAND
@@ -386,23 +387,18 @@ TEST(GnomeShellDriver, ARulesWindowInFrontSwitchesTheMouseToItsSlotAndBack) {
 }  // namespace velmora
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::string missing = velmora::testing::GnomeShellSession::MissingComponents();
-  if (!missing.empty()) {
-    std::cerr << "skipped: not installed: " << missing << "\n";
-    return 77;
-  }
-  velmora::testing::ForgetOuterSession();
-  QCoreApplication app(argc, argv);
-  velmora::testing::GnomeShellSession shell;
-  std::string error;
-  if (!shell.Start(error, velmora::kXWayland, {velmora::kFocusExtension})) {
-    std::cerr << "GNOME Shell did not start: " << error << "\n";
-    return 1;
-  }
+  return velmora::testing::RunDesktopTests(
+      argc, argv, velmora::testing::GnomeShellSession::MissingComponents(), [] {
+        velmora::testing::GnomeShellSession shell;
+        std::string error;
+        if (!shell.Start(error, velmora::kXWayland, {velmora::kFocusExtension})) {
+          std::cerr << "GNOME Shell did not start: " << error << "\n";
+          return 1;
+        }
 #ifdef VELMORA_GNOME_XWAYLAND
-  velmora::testing::UseXAuthorityOf(shell.clientEnvironment());
+        velmora::testing::UseXAuthorityOf(shell.clientEnvironment());
 #endif
-  velmora::g_shell = &shell;
-  return RUN_ALL_TESTS();
+        velmora::g_shell = &shell;
+        return RUN_ALL_TESTS();
+      });
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/linux/focus_report_receiver.h"
+#include "tests/desktop_test_main.h"
 #include "tests/focus_reports.h"
 #include "tests/focused_application_print.h"
 #include "tests/gnome_shell_session.h"
@@ -210,17 +211,9 @@ TEST(GnomeShellFocusSourceTest, ADisabledExtensionIsSaidOnceWithTheCommandThenWo
 }  // namespace velmora
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
   std::string missing = velmora::testing::GnomeShellSession::MissingComponents();
   if (std::system("command -v foot >/dev/null 2>&1") != 0) missing += missing.empty() ? "foot" : ", foot";
-  if (!missing.empty()) {
-    std::cerr << "skipped: not installed: " << missing << "\n";
-    return 77;
-  }
-  velmora::testing::ForgetOuterSession();
-  QCoreApplication app(argc, argv);
-  int result = 1;
-  {
+  return velmora::testing::RunDesktopTests(argc, argv, missing, [] {
     velmora::testing::GnomeShellSession shell;
     std::string error;
 #ifdef VELMORA_GNOME_XWAYLAND
@@ -241,9 +234,9 @@ int main(int argc, char** argv) {
     velmora::testing::UseXAuthorityOf(shell.clientEnvironment());
     velmora::g_shell = &shell;
     velmora::g_bus = &bus;
-    result = RUN_ALL_TESTS();
+    const int run = RUN_ALL_TESTS();
     velmora::g_probes.reset();
-  }
-  QDBusConnection::disconnectFromBus("velmora-driver");
-  return result;
+    QDBusConnection::disconnectFromBus("velmora-driver");
+    return run;
+  });
 }

@@ -17,6 +17,7 @@
 #include <iostream>
 
 #include "config/ini_file.h"
+#include "tests/desktop_test_main.h"
 #include "tests/kwin_session.h"
 #include "tests/sim_run.h"
 // Last: Xlib's macros (None, Bool) clash with Qt's and GoogleTest's names.
@@ -143,25 +144,16 @@ TEST(KWinDriver, ARulesWindowInFrontSwitchesTheMouseToItsSlotAndBack) {
 }  // namespace velmora
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::string missing = velmora::testing::KWinSession::MissingComponents();
-  if (!missing.empty()) {
-    std::cerr << "skipped: not installed: " << missing << "\n";
-    return 77;
-  }
-  velmora::testing::ForgetOuterSession();
-  QCoreApplication app(argc, argv);
-  int result = 1;
-  {
-    velmora::testing::KWinSession kwin;
-    std::string error;
-    if (!kwin.Start(error)) {
-      std::cerr << "KWin did not start: " << error << "\n";
-      return 1;
-    }
-    velmora::testing::UseXAuthorityOf(kwin.clientEnvironment());
-    velmora::g_kwin = &kwin;
-    result = RUN_ALL_TESTS();
-  }
-  return result;
+  return velmora::testing::RunDesktopTests(argc, argv, velmora::testing::KWinSession::MissingComponents(),
+                                           [] {
+                                             velmora::testing::KWinSession kwin;
+                                             std::string error;
+                                             if (!kwin.Start(error)) {
+                                               std::cerr << "KWin did not start: " << error << "\n";
+                                               return 1;
+                                             }
+                                             velmora::testing::UseXAuthorityOf(kwin.clientEnvironment());
+                                             velmora::g_kwin = &kwin;
+                                             return RUN_ALL_TESTS();
+                                           });
 }

@@ -18,6 +18,7 @@
 
 #include "platform/linux/focus_report_receiver.h"
 #include "platform/linux/kwin_script_focus_source.h"
+#include "tests/desktop_test_main.h"
 #include "tests/focus_reports.h"
 #include "tests/focused_application_print.h"
 #include "tests/kwin_session.h"
@@ -127,33 +128,25 @@ TEST(KWinScriptFocusSourceTest, AMissingScriptIsAClearFailure) {
 }  // namespace velmora
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::string missing = velmora::testing::KWinSession::MissingComponents();
-  if (!missing.empty()) {
-    std::cerr << "skipped: not installed: " << missing << "\n";
-    return 77;
-  }
-  velmora::testing::ForgetOuterSession();
-  QCoreApplication app(argc, argv);
-  int result = 1;
-  {
-    velmora::testing::KWinSession kwin;
-    std::string error;
-    if (!kwin.Start(error)) {
-      std::cerr << "KWin did not start: " << error << "\n";
-      return 1;
-    }
-    velmora::testing::UseXAuthorityOf(kwin.clientEnvironment());
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(QString::fromStdString(kwin.session().busAddress()), "velmora-driver");
-    if (!bus.isConnected() || !bus.registerService(velmora::kFocusReportService)) {
-      std::cerr << "cannot own " << velmora::kFocusReportService << " on the session's bus\n";
-      return 1;
-    }
-    velmora::g_kwin = &kwin;
-    velmora::g_bus = &bus;
-    result = RUN_ALL_TESTS();
-  }
-  QDBusConnection::disconnectFromBus("velmora-driver");
-  return result;
+  return velmora::testing::RunDesktopTests(
+      argc, argv, velmora::testing::KWinSession::MissingComponents(), [] {
+        velmora::testing::KWinSession kwin;
+        std::string error;
+        if (!kwin.Start(error)) {
+          std::cerr << "KWin did not start: " << error << "\n";
+          return 1;
+        }
+        velmora::testing::UseXAuthorityOf(kwin.clientEnvironment());
+        QDBusConnection bus = QDBusConnection::connectToBus(
+            QString::fromStdString(kwin.session().busAddress()), "velmora-driver");
+        if (!bus.isConnected() || !bus.registerService(velmora::kFocusReportService)) {
+          std::cerr << "cannot own " << velmora::kFocusReportService << " on the session's bus\n";
+          return 1;
+        }
+        velmora::g_kwin = &kwin;
+        velmora::g_bus = &bus;
+        const int run = RUN_ALL_TESTS();
+        QDBusConnection::disconnectFromBus("velmora-driver");
+        return run;
+      });
 }

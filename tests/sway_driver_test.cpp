@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "config/ini_file.h"
+#include "tests/desktop_test_main.h"
 #include "tests/sim_run.h"
 #include "tests/sway_session.h"
 
@@ -88,20 +89,15 @@ TEST(SwayDriver, ARulesWindowInFrontSwitchesTheMouseToItsSlotAndBack) {
 }  // namespace velmora
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::string missing = velmora::testing::SwaySession::MissingComponents();
-  if (!missing.empty()) {
-    std::cerr << "skipped: not here: " << missing << "\n";
-    return 77;
-  }
-  velmora::testing::ForgetOuterSession();
-  QCoreApplication app(argc, argv);
-  velmora::testing::SwaySession sway;
-  std::string error;
-  if (!sway.Start(error) || !sway.session().StartBus()) {
-    std::cerr << "sway did not start: " << error << "\n";
-    return 1;
-  }
-  velmora::g_sway = &sway;
-  return RUN_ALL_TESTS();
+  return velmora::testing::RunDesktopTests(argc, argv, velmora::testing::SwaySession::MissingComponents(),
+                                           [] {
+                                             velmora::testing::SwaySession sway;
+                                             std::string error;
+                                             if (!sway.Start(error) || !sway.session().StartBus()) {
+                                               std::cerr << "sway did not start: " << error << "\n";
+                                               return 1;
+                                             }
+                                             velmora::g_sway = &sway;
+                                             return RUN_ALL_TESTS();
+                                           });
 }
