@@ -264,12 +264,3 @@ void BM_PromptBlinkCpu(benchmark::State& state) {
 BENCHMARK(BM_PromptBlinkCpu)->Iterations(kBlinkReadings)->Unit(benchmark::kSecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
