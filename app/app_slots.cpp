@@ -31,10 +31,7 @@ std::string OwnWaylandAppId() {
 }  // namespace
 
 AppSlots::AppSlots(AppContext& context, CVelmoraDlg& window)
-    : ctx_(context),
-      window_(window),
-      rules_(context.paths.appSlotsFile, *context.platform.files),
-      ownAppId_(OwnWaylandAppId()) {
+    : ctx_(context), window_(window), rules_(context.paths.appSlotsFile, *context.platform.files) {
   RegisterAppRuleEntry();
   rules_.Load();
   lastSlotInEffect_ = slotInEffect();
@@ -63,7 +60,7 @@ AppSlots::AppSlots(AppContext& context, CVelmoraDlg& window)
                 Qt::QueuedConnection);
           },
       .ownPid = static_cast<uint32_t>(QCoreApplication::applicationPid()),
-      .ownAppId = ownAppId_,
+      .ownAppId = OwnWaylandAppId(),
   });
 }
 
@@ -88,9 +85,7 @@ void AppSlots::Start() {
 void AppSlots::SetActiveApplication(const FocusedApplication& app) {
   switcher_->OnFocus(app);
   // The driver's own windows are no application to add a rule for.
-  const bool own = app.pid == static_cast<uint32_t>(QCoreApplication::applicationPid()) ||
-                   (app.pid == 0 && app.appId == ownAppId_);
-  const QString front = own ? QString() : QString::fromStdString(app.appId);
+  const QString front = switcher_->IsOwn(app) ? QString() : QString::fromStdString(app.appId);
   QMetaObject::invokeMethod(
       this,
       [this, front] {
@@ -168,7 +163,9 @@ QString AppSlots::activeApplication() const {
 }
 
 uint AppSlots::slotInEffect() const {
-  return static_cast<uint>(std::max(ctx_.config.Snapshot().currentSlot, 0));
+  // Read in place: this runs at every repaint request.
+  return static_cast<uint>(
+      std::max(ctx_.config.Read([](const ConfigState& state) { return state.currentSlot; }), 0));
 }
 
 void AppSlots::ShowDialog(QWidget* parent) {

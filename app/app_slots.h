@@ -83,8 +83,6 @@ class AppSlots : public QObject {
   AppContext& ctx_;
   CVelmoraDlg& window_;
   AppRules rules_;
-  // The app_id of the driver's own windows on Wayland.
-  const std::string ownAppId_;
   std::unique_ptr<AppSlotSwitcher> switcher_;
   // Last: it is destroyed first, so that no report reaches a switcher gone.
   std::unique_ptr<FocusSource> source_;

@@ -283,8 +283,9 @@ void CVelmoraDlg::CreateTray() {
 
 void CVelmoraDlg::UpdateTrayTip() {
   if (!tray_) return;
-  // The slot and level in the mouse, as the tray's tip says them.
-  const AppliedState mouse = ctx_.config.Snapshot().applied;
+  // The slot and level in the mouse, as the tray's tip says them; read in
+  // place, at every repaint request.
+  const AppliedState mouse = ctx_.config.Read([](const ConfigState& state) { return state.applied; });
   QString tip = WindowCaption();
   if (mouse.slotInMouse > 0) {
     const int level = LevelIndex(mouse.levelInMouse);

@@ -20,10 +20,13 @@ AppSlotSwitcher::~AppSlotSwitcher() {
   thread_.join();
 }
 
+bool AppSlotSwitcher::IsOwn(const FocusedApplication& app) const {
+  return (s_.ownPid != 0 && app.pid == s_.ownPid) ||
+         (app.pid == 0 && !s_.ownAppId.empty() && app.appId == s_.ownAppId);
+}
+
 void AppSlotSwitcher::OnFocus(const FocusedApplication& app) {
-  const bool own = (s_.ownPid != 0 && app.pid == s_.ownPid) ||
-                   (app.pid == 0 && !s_.ownAppId.empty() && app.appId == s_.ownAppId);
-  if (own) {
+  if (IsOwn(app)) {
     // Window managers pass through "no window" on the way to the driver's
     // window: that moment was no change either, and the application before
     // it counts as staying in front.

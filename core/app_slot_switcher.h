@@ -64,8 +64,12 @@ class AppSlotSwitcher {
   AppSlotSwitcher(const AppSlotSwitcher&) = delete;
   AppSlotSwitcher& operator=(const AppSlotSwitcher&) = delete;
 
-  // A focus source's report. The driver's own windows (its pid, or its
-  // application id in a report without a pid) are ignored, and so
+  // Whether app is one of the driver's own windows: its pid, or its
+  // application id in a report without a pid. Any thread.
+  bool IsOwn(const FocusedApplication& app) const;
+
+  // A focus source's report. The driver's own windows (IsOwn) are ignored,
+  // and so
   // is a moment of no window in front just before one; anything else
   // restarts the settle time.
   void OnFocus(const FocusedApplication& app);
